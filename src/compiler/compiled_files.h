@@ -1,0 +1,21 @@
+// The three compiled files the simulator loads, serialised field by field,
+// little-endian, with no header and no padding.
+#pragma once
+
+#include <string>
+
+#include "compiler/track_model.h"
+
+namespace binario {
+
+// The plan file: all x values of metres 0 to lunghezza_estesa, then all y values,
+// each a 16-bit tag followed by nothing (0), an int16 (2) or a binary64 (5).
+std::string serializza_piano(const modello& m);
+
+// The table file: the 87 rows, each 34 bytes plus the length of its text.
+std::string serializza_tabella(const modello& m);
+
+// The cell file: 15 bytes a cell, cells 0 to ultima_cella.
+std::string serializza_celle(const modello& m);
+
+}  // namespace binario
