@@ -1,0 +1,270 @@
+#include "compiler/compiled_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+#include "common/byte_encoding.h"
+
+namespace binario {
+
+namespace {
+
+template <typename T>
+esito_decodifica<T> rifiuta(size_t offset, std::string motivo) {
+    esito_decodifica<T> e;
+    e.errore = errore_decodifica{offset, std::move(motivo)};
+    return e;
+}
+
+std::string campo_tronco(size_t riga, const char* campo, size_t serve, size_t resta) {
+    return "row " + std::to_string(riga) + ": field " + campo + " needs " + std::to_string(serve) +
+           " bytes, " + std::to_string(resta) + " left";
+}
+
+bool leggi_campo(lettore_byte& in, uint8_t& v) {
+    return in.u8(v);
+}
+bool leggi_campo(lettore_byte& in, uint16_t& v) {
+    return in.u16(v);
+}
+bool leggi_campo(lettore_byte& in, int16_t& v) {
+    return in.i16(v);
+}
+bool leggi_campo(lettore_byte& in, int32_t& v) {
+    return in.i32(v);
+}
+
+constexpr size_t byte_cella = 15;
+
+}  // namespace
+
+esito_decodifica<tabella_compilata> decodifica_tabella(std::string_view dati) {
+    esito_decodifica<tabella_compilata> esito;
+    lettore_byte in(dati);
+    std::optional<errore_decodifica> errore;
+    size_t r = 0;
+    // Reads one fixed-width field, unless an earlier one already failed.
+    auto campo = [&](auto& destinazione, const char* nome) {
+        if (errore || leggi_campo(in, destinazione)) return;
+        errore = errore_decodifica{in.posizione(),
+                                   campo_tronco(r, nome, sizeof destinazione, in.rimasti())};
+    };
+    for (r = 0; r < esito.dati.size() && !errore; ++r) {
+        voce& v = esito.dati[r];
+        campo(v.genere, "genere");
+        campo(v.valore1, "valore1");
+        campo(v.valore2, "valore2");
+        campo(v.valore3, "valore3");
+        campo(v.stato, "stato");
+        uint16_t lunghezza = 0;
+        campo(lunghezza, "length of testo");
+        if (!errore && !in.blocco(lunghezza, v.testo))
+            errore =
+                errore_decodifica{in.posizione(), "row " + std::to_string(r) + ": testo of " +
+                                                      std::to_string(lunghezza) + " bytes, only " +
+                                                      std::to_string(in.rimasti()) + " left"};
+        campo(v.intero1, "intero1");
+        campo(v.intero2, "intero2");
+        campo(v.intero3, "intero3");
+        campo(v.intero4, "intero4");
+        campo(v.intero5, "intero5");
+        campo(v.ottetto1, "ottetto1");
+        campo(v.ottetto2, "ottetto2");
+        campo(v.ottetto3, "ottetto3");
+        campo(v.ottetto4, "ottetto4");
+        campo(v.codice, "codice");
+    }
+    if (errore) return rifiuta<tabella_compilata>(errore->offset, std::move(errore->motivo));
+    if (!in.finito())
+        return rifiuta<tabella_compilata>(
+            in.posizione(), std::to_string(in.rimasti()) + " trailing bytes after the " +
+                                std::to_string(numero_voci) + " rows");
+    return esito;
+}
+
+esito_decodifica<std::vector<cella>> decodifica_celle(std::string_view dati) {
+    using celle = std::vector<cella>;
+    if (dati.empty()) return rifiuta<celle>(0, "empty file: a cell file holds at least one cell");
+    const size_t intere = dati.size() / byte_cella;
+    const size_t avanzo = dati.size() % byte_cella;
+    if (avanzo != 0)
+        return rifiuta<celle>(intere * byte_cella,
+                              "size " + std::to_string(dati.size()) +
+                                  " is not a whole number of 15-byte cells: cell " +
+                                  std::to_string(intere) + " has only " + std::to_string(avanzo) +
+                                  " bytes");
+    esito_decodifica<celle> esito;
+    esito.dati.resize(intere);
+    lettore_byte in(dati);
+    // The size was checked above, so every read below succeeds.
+    for (cella& c : esito.dati) {
+        in.u8(c.evento);
+        in.i16(c.dato1);
+        in.i16(c.dato2);
+        in.i16(c.dato3);
+        in.i16(c.dato4);
+        in.u8(c.tempo);
+        in.u8(c.marca);
+        in.u8(c.galleria);
+        in.u8(c.velocita);
+        in.u8(c.pendenza);
+        in.u8(c.aderenza);
+    }
+    return esito;
+}
+
+esito_decodifica<planimetria_metrica> decodifica_piano(std::string_view dati) {
+    using piano = planimetria_metrica;
+    // First pass: check every tag and length and count the elements, so that the
+    // arrays are sized once and only from what the file really holds.
+    lettore_byte in(dati);
+    size_t elementi = 0;
+    while (!in.finito()) {
+        const size_t inizio = in.posizione();
+        uint16_t tag = 0;
+        if (!in.u16(tag))
+            return rifiuta<piano>(
+                inizio, "element " + std::to_string(elementi) + ": type tag needs 2 bytes, 1 left");
+        size_t larghezza = 0;
+        switch (tag) {
+            case static_cast<uint16_t>(tipo_valore::vuoto):
+                larghezza = 0;
+                break;
+            case static_cast<uint16_t>(tipo_valore::intero):
+                larghezza = 2;
+                break;
+            case static_cast<uint16_t>(tipo_valore::reale):
+                larghezza = 8;
+                break;
+            default:
+                return rifiuta<piano>(inizio, "element " + std::to_string(elementi) +
+                                                  ": unknown type tag " + std::to_string(tag) +
+                                                  " (expected 0, 2 or 5)");
+        }
+        if (!in.salta(larghezza))
+            return rifiuta<piano>(in.posizione(), "element " + std::to_string(elementi) + ": tag " +
+                                                      std::to_string(tag) + " needs " +
+                                                      std::to_string(larghezza) + " value bytes, " +
+                                                      std::to_string(in.rimasti()) + " left");
+        ++elementi;
+    }
+    if (elementi == 0) return rifiuta<piano>(0, "empty file: a plan holds at least one point");
+    if (elementi % 2 != 0)
+        return rifiuta<piano>(dati.size(),
+                              std::to_string(elementi) +
+                                  " elements, an odd number: the x and y columns must be the same "
+                                  "length");
+    const size_t metri = elementi / 2;
+    if (metri - 1 > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return rifiuta<piano>(dati.size(), "too many points for a plan");
+
+    esito_decodifica<piano> esito;
+    piano& p = esito.dati;
+    p.dimensiona(static_cast<int32_t>(metri - 1));
+    lettore_byte valori(dati);
+    // Second pass over bytes already checked: every read succeeds.
+    for (size_t i = 0; i < elementi; ++i) {
+        uint16_t tag = 0;
+        valori.u16(tag);
+        if (tag == static_cast<uint16_t>(tipo_valore::intero)) {
+            int16_t v = 0;
+            valori.i16(v);
+            p.tipi[i] = tipo_valore::intero;
+            p.valori[i] = v;
+        } else if (tag == static_cast<uint16_t>(tipo_valore::reale)) {
+            double v = 0;
+            valori.f64(v);
+            p.tipi[i] = tipo_valore::reale;
+            p.valori[i] = v;
+        }
+    }
+    return esito;
+}
+
+riassunto_piano riassumi_piano(const planimetria_metrica& p) {
+    riassunto_piano r;
+    if (!p.esiste()) return r;
+    r.metri = p.numero_metri();
+    for (size_t i = 0; i < p.tipi.size(); ++i) {
+        switch (p.tipi[i]) {
+            case tipo_valore::vuoto:
+                ++r.vuoti;
+                break;
+            case tipo_valore::intero:
+                ++r.interi;
+                break;
+            case tipo_valore::reale:
+                ++r.reali;
+                if (!std::isfinite(p.valori[i])) ++r.non_finiti;
+                break;
+        }
+    }
+
+    auto estendi = [](std::optional<double>& lo, std::optional<double>& hi, double v) {
+        lo = lo ? std::min(*lo, v) : v;
+        hi = hi ? std::max(*hi, v) : v;
+    };
+    auto usabile = [&](int32_t metro, int c) {
+        return p.tipo(metro, c) != tipo_valore::vuoto && std::isfinite(p.valore(metro, c));
+    };
+
+    constexpr double pi = std::numbers::pi;
+    bool ha_rotta = false;
+    double rotta_precedente = 0.0;
+    for (int32_t m = 0; m <= p.ultimo_metro; ++m) {
+        if (usabile(m, 0)) estendi(r.x_min, r.x_max, p.valore(m, 0));
+        if (usabile(m, 1)) estendi(r.y_min, r.y_max, p.valore(m, 1));
+        if (m == 0) continue;
+        const bool punti = usabile(m - 1, 0) && usabile(m - 1, 1) && usabile(m, 0) && usabile(m, 1);
+        if (!punti) {
+            ha_rotta = false;
+            continue;
+        }
+        const double dx = p.valore(m, 0) - p.valore(m - 1, 0);
+        const double dy = p.valore(m, 1) - p.valore(m - 1, 1);
+        if (dx == 0.0 && dy == 0.0) continue;
+        const double rotta = std::atan2(dy, dx);
+        if (ha_rotta) {
+            double d = rotta - rotta_precedente;
+            if (d > pi) d -= 2 * pi;
+            if (d <= -pi) d += 2 * pi;
+            // atan2 grows counter-clockwise; a turn to the right lowers it.
+            r.svolta_netta -= d;
+            r.svolta_totale += std::abs(d);
+        }
+        rotta_precedente = rotta;
+        ha_rotta = true;
+    }
+    return r;
+}
+
+std::string da_windows_1252(std::string_view testo) {
+    // Code points of bytes 0x80 to 0x9F; the undefined ones keep their own number.
+    static constexpr std::array<uint16_t, 32> alti = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(testo.size());
+    for (char ch : testo) {
+        const auto b = static_cast<unsigned char>(ch);
+        uint32_t cp = b;
+        if (b >= 0x80 && b <= 0x9F) cp = alti[b - 0x80];
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+}  // namespace binario
