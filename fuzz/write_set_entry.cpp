@@ -179,7 +179,8 @@ std::string prova_scrittura_insieme(std::string_view dati) {
     // first; so does a process that died.
     if (guasto.empty() && g.colpito && (g.morte || g.colpita_rimozione)) {
         try {
-            prendi_cartella(cartella);
+            // The next writer of the same files.
+            prendi_cartella(cartella, {}, system_file_ops(), {"f0", "f1", "f2"});
         } catch (const std::exception& e) {
             guasto = std::string("the folder could not be mended: ") + e.what();
         }

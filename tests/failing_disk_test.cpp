@@ -345,7 +345,7 @@ TEST(FailingDisk, CommandLineReportsTheFileAndFails) {
         EXPECT_TRUE(test::leggi(c.file(nome_piano)) == "old plan file");
         EXPECT_FALSE(test::esiste(c.file(nome_tabella)));
         for (const std::string& f : test::elenco(c.percorso()))
-            EXPECT_EQ(f.find(".tmp-"), std::string::npos) << "temporary file left: " << f;
+            EXPECT_EQ(f.find(marca_temporaneo), std::string::npos) << "temporary file left: " << f;
     }
 }
 
@@ -400,7 +400,7 @@ void uccidi_durante_la_scrittura(
         else
             ++misti;
         for (const std::string& f : test::elenco(c.percorso()))
-            if (f.find(".tmp-") != std::string::npos) ++temporanei;
+            if (f.find(marca_temporaneo) != std::string::npos) ++temporanei;
     }
     std::printf(
         "binario %s killed %d times over %.3f s: %d earlier sets, %d new sets, %d mixed; "
@@ -473,9 +473,10 @@ TEST(FailingDisk, KilledAtEachSystemCallOfTheWriter) {
         }
         const int lasciati = nuovi_ora();
         if (lasciati != 0 && lasciati != 3) ++misti_lasciati;
-        // The next writer, or recover, mends the folder first: one whole set and
-        // nothing of the dead writer's.
-        prendi_cartella(c.cartella.percorso());
+        // The next writer of the set, or recover, mends the folder first: one whole
+        // set and nothing of the dead writer's.
+        prendi_cartella(c.cartella.percorso(), {}, system_file_ops(),
+                        {nome_piano, nome_tabella, nome_celle});
         const int nuovi_qui = nuovi_ora();
         EXPECT_TRUE(nuovi_qui == 0 || nuovi_qui == 3)
             << "a mixed set after recovery, end at call " << n;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "common/file_names.h"
+#include "common/file_replace.h"
 #include "common/set_journal.h"
 #include "common/text_file_writer.h"
 #include "content/builtin_line.h"
@@ -187,9 +189,17 @@ TEST(OutputFolder, ARunWaitsForTheFolder) {
     EXPECT_EQ(test::elenco(out.percorso()).size(), 6u);
 }
 
-// A process with id 1 (every container's first) used these names before the
-// names were random; what it left must not stop a run, and goes.
-TEST(OutputFolder, StaleTemporariesOfAnotherProcessOneDoNotBlock) {
+// A temporary name of this program's for `nome`, with `k` as its digits.
+std::string temporaneo(const std::string& nome, unsigned k) {
+    char cifre[17];
+    std::snprintf(cifre, sizeof cifre, "%016x", k);
+    return "." + nome + std::string(marca_temporaneo) + cifre;
+}
+
+// What a dead writer of these names left goes; files that only look like
+// temporaries, and this program's temporaries of names the command does not
+// write, are someone else's and stay. None of them stops a run.
+TEST(OutputFolder, TheSweepTakesOnlyTheTemporariesOfTheNamesItWrites) {
     scenari sc;
     cartella_temporanea riferimento;
     ASSERT_EQ(test::esegui_binario({"run", "--dir", riferimento.percorso()}).stato, 0);
@@ -198,19 +208,29 @@ TEST(OutputFolder, StaleTemporariesOfAnotherProcessOneDoNotBlock) {
     for (const char* comando : {"run", "compile"}) {
         SCOPED_TRACE(comando);
         cartella_temporanea out;
-        std::vector<std::string> nomi = sei;
-        nomi.push_back(nome_file_linea(linea));
-        nomi.push_back(nome_file_treno(linea, treno));
+        const bool run = std::string(comando) == "run";
+        std::vector<std::string> nomi = run ? sei : nomi_set;
+        if (run) {
+            nomi.push_back(nome_file_linea(linea));
+            nomi.push_back(nome_file_treno(linea, treno));
+        }
+        std::vector<std::string> altrui = {
+            ".thesis.tmp-draft", ".notes.txt.tmp-1", temporaneo("thesis.txt", 7),
+            "." + nomi[0] + ".tmp-0123456789abcdef", temporaneo(nomi[0], 5) + "x"};
+        if (!run) altrui.push_back(temporaneo(nome_file_linea(linea), 3));
         for (const std::string& n : nomi)
-            for (int k = 0; k < 3; ++k)
-                test::scrivi(out.file("." + n + ".tmp-1-" + std::to_string(k)),
-                             std::string(100000, 'x'));
-        const auto r = test::esegui_binario(
-            std::string(comando) == "run" ? std::vector<std::string>{"run", "--dir", out.percorso()}
-                                          : sc.compile(sc.a, out.percorso()));
+            for (unsigned k = 0; k < 3; ++k)
+                test::scrivi(out.file(temporaneo(n, k)), std::string(100000, 'x'));
+        test::scrivi(out.file(temporaneo(nome_giornale, 9)), "cut short");
+        for (const std::string& n : altrui) test::scrivi(out.file(n), "someone else's");
+        const auto r =
+            test::esegui_binario(run ? std::vector<std::string>{"run", "--dir", out.percorso()}
+                                     : sc.compile(sc.a, out.percorso()));
         EXPECT_EQ(r.stato, 0) << r.err;
-        EXPECT_TRUE(avanzi(out.percorso()).empty());
-        for (const std::string& n : std::string(comando) == "run" ? sei : nomi_set)
+        std::sort(altrui.begin(), altrui.end());
+        EXPECT_EQ(avanzi(out.percorso()), altrui);
+        for (const std::string& n : altrui) EXPECT_EQ(test::leggi(out.file(n)), "someone else's");
+        for (const std::string& n : run ? sei : nomi_set)
             EXPECT_TRUE(test::leggi(out.file(n)) == test::leggi(riferimento.file(n))) << n;
     }
 }
@@ -302,9 +322,9 @@ TEST(OutputFolder, AfterARollbackNothingIsReportedAsWritten) {
 
 TEST(OutputFolder, JournalRoundTripAndRefusals) {
     const std::vector<voce_giornale> voci = {
-        {"L_linea.dat", ".L_linea.dat.tmp-0123456789abcdef", ".L_linea.dat.tmp-1"},
-        {"L_A 1.sim", ".L_A 1.sim.tmp-2", ""},
-        {"a\nb", ".a\nb.tmp-3", ".a\nb.tmp-4"}};
+        {"L_linea.dat", temporaneo("L_linea.dat", 0), temporaneo("L_linea.dat", 1)},
+        {"L_A 1.sim", temporaneo("L_A 1.sim", 2), ""},
+        {"a\nb", temporaneo("a\nb", 3), temporaneo("a\nb", 4)}};
     const std::string testo = serializza_giornale(voci);
     EXPECT_EQ(analizza_giornale(testo), voci);
     const std::string buoni = serializza_giornale({voci[0]});
@@ -321,7 +341,12 @@ TEST(OutputFolder, JournalRoundTripAndRefusals) {
         {"a temporary not of this program",
          serializza_giornale({{"x", "user file.txt", voci[0].copia}})},
         {"a second name in another folder",
-         serializza_giornale({{"x", voci[0].temporaneo, "/etc/.x.tmp-1"}})},
+         serializza_giornale({{"x", temporaneo("x", 1), "/etc/" + temporaneo("x", 2)}})},
+        {"a temporary of another file",
+         serializza_giornale({{"x", temporaneo("x", 1), temporaneo("victim", 2)}})},
+        {"a temporary without the mark",
+         serializza_giornale({{"x", ".x.tmp-0123456789abcdef", ""}})},
+        {"a second name that is the target", serializza_giornale({{"x", temporaneo("x", 1), "x"}})},
         {"a length past the end", "binario journal 1\n1\n99 x\n"},
         {"a huge count", "binario journal 1\n99999999999999999999\nend\n"},
     };
@@ -335,15 +360,16 @@ TEST(OutputFolder, JournalRoundTripAndRefusals) {
 TEST(OutputFolder, RecoverPutsTheOldSetBackFromAJournal) {
     cartella_temporanea out;
     test::scrivi(out.file("a"), "new a");
-    test::scrivi(out.file(".a.tmp-1"), "old a");
+    test::scrivi(out.file(temporaneo("a", 1)), "old a");
     test::scrivi(out.file("b"), "new b");  // had no old file
     test::scrivi(out.file("c"), "old c");
     std::filesystem::create_hard_link(path_from_utf8(out.file("c")),
-                                      path_from_utf8(out.file(".c.tmp-2")));
-    test::scrivi(out.file(".c.tmp-3"), "new c");
-    test::scrivi(out.file(nome_giornale), serializza_giornale({{"a", ".a.tmp-9", ".a.tmp-1"},
-                                                               {"b", ".b.tmp-8", ""},
-                                                               {"c", ".c.tmp-3", ".c.tmp-2"}}));
+                                      path_from_utf8(out.file(temporaneo("c", 2))));
+    test::scrivi(out.file(temporaneo("c", 3)), "new c");
+    test::scrivi(out.file(nome_giornale),
+                 serializza_giornale({{"a", temporaneo("a", 9), temporaneo("a", 1)},
+                                      {"b", temporaneo("b", 8), ""},
+                                      {"c", temporaneo("c", 3), temporaneo("c", 2)}}));
     auto r = test::esegui_binario({"recover", out.percorso()});
     EXPECT_EQ(r.stato, 0) << r.err;
     EXPECT_EQ(test::elenco(out.percorso()), (std::vector<std::string>{"a", "c"}));

@@ -54,9 +54,12 @@ insieme_letto leggi_insieme(const opzioni_decompile& o) {
     insieme_letto l;
     std::string p_piano, p_tabella, p_celle;
     std::string linea_trovata, treno_trovato;
+    // A folder's set is read under its lock, shared: no writer replaces it meanwhile.
+    std::unique_ptr<blocco_cartella> lettura;
     if (o.ingressi.size() == 1) {
         if (!folder_exists(o.ingressi[0]))
             throw errore_ricerca{exit_usage, "folder '" + o.ingressi[0] + "' does not exist"};
+        lettura = prendi_cartella_in_lettura(o.ingressi[0]);
         const scenario_trovato s = scegli_scenario(o.ingressi[0], o.linea, o.treno);
         linea_trovata = s.linea;
         treno_trovato = s.treno;
@@ -136,6 +139,14 @@ void scrivi(const opzioni_decompile& o, const insieme_letto& l, const decompilaz
     const std::string linea = windows_1252_to_utf8(l.linea), treno = windows_1252_to_utf8(l.treno);
     const std::string p_linea = percorso_in(o.uscita, nome_file_linea(linea));
     const std::string p_treno = percorso_in(o.uscita, nome_file_treno(linea, treno));
+    // The folder is this command's before it looks at the files it will replace.
+    std::unique_ptr<blocco_cartella> blocco;
+    try {
+        blocco = prendi_cartella(o.uscita, {}, system_file_ops(),
+                                 {nome_file_linea(linea), nome_file_treno(linea, treno)});
+    } catch (const file_error& e) {
+        throw errore_ricerca{exit_io, std::string(e.what())};
+    }
     for (const std::string& p : {p_linea, p_treno}) {
         for (const std::string& letto : l.percorsi) {
             std::error_code e2;
@@ -149,8 +160,8 @@ void scrivi(const opzioni_decompile& o, const insieme_letto& l, const decompilaz
             throw errore_ricerca{exit_exists, "'" + p + "' exists; pass --force to replace it"};
     }
     try {
-        sostituisci_file(p_linea, d.testo_linea);
-        sostituisci_file(p_treno, d.testo_treno);
+        // Both files as one set: an author's first file never goes without the second.
+        sostituisci_file_insieme({{p_linea, d.testo_linea}, {p_treno, d.testo_treno}});
     } catch (const file_error& e) {
         throw errore_ricerca{exit_io, "cannot write '" + e.percorso() + "': " + e.motivo()};
     }

@@ -10,9 +10,11 @@
 #include "common/file_names.h"
 #include "common/file_replace.h"
 #include "common/folder_exists.h"
+#include "common/text_file_writer.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
 #include "platform/utf8_paths.h"
+#include "service/scenario_names.h"
 
 namespace binario {
 
@@ -49,13 +51,18 @@ struct opzioni_example {
 
 int esegui_example(const opzioni_example& o) {
     if (!folder_exists(o.cartella)) {
-        std::fprintf(stderr, "binario example: folder '%s' does not exist\n", o.cartella.c_str());
+        std::fprintf(stderr, "binario example: '%s' %s\n", o.cartella.c_str(),
+                     why_not_a_folder(o.cartella));
         return exit_usage;
     }
+    const std::string p_linea = percorso_in(o.cartella, nome_file_linea(linea_esempio));
+    const std::string p_treno =
+        percorso_in(o.cartella, nome_file_treno(linea_esempio, treno_esempio));
     try {
         opzioni_blocco b;
         b.attendi = o.attendi;
-        const auto blocco = prendi_cartella(o.cartella, b);
+        const auto blocco = prendi_cartella(o.cartella, b, system_file_ops(),
+                                            {base_name(p_linea), base_name(p_treno)});
         const std::vector<std::string> presenti = file_presenti(o.cartella);
         if (!o.forza && !presenti.empty()) {
             std::fprintf(stderr,
@@ -65,8 +72,10 @@ int esegui_example(const opzioni_example& o) {
                          presenti.size() == 1 ? "it" : "them");
             return exit_exists;
         }
-        dati_linea(o.cartella, linea_esempio);
-        dati_treno(o.cartella, linea_esempio, treno_esempio);
+        // The two files as one set: both replaced, or neither.
+        const std::string linea = componi_righe(righe_linea());
+        const std::string treno = componi_righe(righe_treno());
+        sostituisci_file_insieme({{p_linea, linea}, {p_treno, treno}});
     } catch (const cartella_occupata&) {
         std::fprintf(stderr, "binario example: '%s' is in use by another writer (--no-wait)\n",
                      o.cartella.c_str());

@@ -388,6 +388,8 @@ int esegui_inspect(const opzioni_inspect& o) {
         return exit_usage;
     }
 
+    // Read under the folder's lock, shared: no writer replaces the file meanwhile.
+    std::unique_ptr<blocco_cartella> lettura;
     // A file in a folder whose set a killed writer left half-replaced: said, as the
     // file may belong to either set.
     {
@@ -395,6 +397,7 @@ int esegui_inspect(const opzioni_inspect& o) {
         const std::string cartella = barra == std::string::npos ? "."
                                      : barra == 0               ? "/"
                                                                 : o.file.substr(0, barra);
+        lettura = prendi_cartella_in_lettura(cartella);
         if (giornale_presente(cartella))
             std::fprintf(stderr,
                          "binario inspect: the compiled files in '%s' do not form one set: a "
@@ -405,6 +408,7 @@ int esegui_inspect(const opzioni_inspect& o) {
     std::string dati;
     try {
         dati = leggi_file(o.file, byte_massimi_compilato(tipo));
+        lettura.reset();
     } catch (const file_troppo_grande&) {
         std::fprintf(stderr,
                      "%s: larger than any %s file the compiler writes (%llu bytes at most)\n",

@@ -25,12 +25,14 @@ void registra_recover(CLI::App& app, elenco_azioni& azioni) {
     cmd->footer(
         "Any command that writes into a folder mends it the same way first; this command\n"
         "does only that. Exit status: 0 done (or nothing to do); 64 bad command line;\n"
-        "74 the folder cannot be mended (the message says why); 75 DIR in use and --no-wait.");
+        "74 the folder cannot be mended (the message says why: a journal that is not this\n"
+        "user's or names other files is left alone, and an earlier set that cannot come back\n"
+        "whole is named and its journal kept); 75 DIR in use and --no-wait.");
     cmd->callback([cartella, attendi, &azioni] {
         azioni.push_back([cartella, attendi]() -> int {
             const std::string& c = *cartella;
             if (!folder_exists(c)) {
-                std::fprintf(stderr, "binario recover: folder '%s' does not exist\n", c.c_str());
+                std::fprintf(stderr, "binario recover: '%s' %s\n", c.c_str(), why_not_a_folder(c));
                 return exit_usage;
             }
             try {
@@ -43,7 +45,8 @@ void registra_recover(CLI::App& app, elenco_azioni& azioni) {
                                  c.c_str());
                 };
                 blocco_cartella blocco(c, o);
-                const esito_ripristino e = ripristina_cartella(c);
+                // Every temporary of this program's is swept here, whatever file it was for.
+                const esito_ripristino e = ripristina_cartella(c, blocco);
                 if (e.giornale)
                     std::printf(
                         "'%s': a write had been cut short; the earlier files of its set "

@@ -151,9 +151,13 @@ T decodificato(esito_decodifica<T> esito, const std::string& percorso, const cha
     return std::move(esito.dati);
 }
 
-std::string svg_da_compilati(const opzioni_render& o, std::vector<std::string>& letti) {
+// `lettura` keeps the folder's lock, shared, from before the first read until the
+// caller lets go of it: no writer replaces the set while it is read.
+std::string svg_da_compilati(const opzioni_render& o, std::vector<std::string>& letti,
+                             std::unique_ptr<blocco_cartella>& lettura) {
     if (!folder_exists(o.compilati))
         fallisci(exit_usage, "folder '%s' does not exist", o.compilati.c_str());
+    lettura = prendi_cartella_in_lettura(o.compilati);
     const scenario_trovato s = scegli_scenario(o);
     const std::string p_tabella = percorso_in(o.compilati, nome_file_tabella(s.linea, s.treno));
     const std::string p_celle = percorso_in(o.compilati, nome_file_celle(s.linea, s.treno));
@@ -212,8 +216,9 @@ int esegui_render(const opzioni_render& o) {
 
         modello m;
         std::vector<std::string> letti;
+        std::unique_ptr<blocco_cartella> lettura;
         const std::string svg =
-            da_sorgenti ? svg_da_sorgenti(o, m, letti) : svg_da_compilati(o, letti);
+            da_sorgenti ? svg_da_sorgenti(o, m, letti) : svg_da_compilati(o, letti, lettura);
         if (o.uscita == uscita_standard) {
             scrivi_su_uscita_standard(svg);
         } else {
@@ -225,6 +230,8 @@ int esegui_render(const opzioni_render& o) {
                     fallisci(exit_usage, "the output '%s' is the input '%s'; choose another file",
                              o.uscita.c_str(), letto.c_str());
             }
+            // The picture may go into the folder it was drawn from: its lock is let go first.
+            lettura.reset();
             try {
                 sostituisci_file(o.uscita, svg);
             } catch (const file_error& e) {

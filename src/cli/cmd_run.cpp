@@ -60,8 +60,8 @@ void registra_run(CLI::App& app, elenco_azioni& azioni) {
     cmd->callback([cartella, attendi, &azioni] {
         azioni.push_back([cartella, attendi]() -> int {
             if (!folder_exists(*cartella)) {
-                std::fprintf(stderr, "binario run: folder '%s' does not exist\n",
-                             cartella->c_str());
+                std::fprintf(stderr, "binario run: '%s' %s\n", cartella->c_str(),
+                             why_not_a_folder(*cartella));
                 return exit_usage;
             }
             std::unique_ptr<blocco_cartella> blocco;
@@ -73,7 +73,7 @@ void registra_run(CLI::App& app, elenco_azioni& azioni) {
                                  "binario run: waiting for another writer to finish with '%s'\n",
                                  cartella->c_str());
                 };
-                blocco = prendi_cartella(*cartella, o);
+                blocco = prendi_cartella(*cartella, o, system_file_ops(), nomi_avvio());
             } catch (const cartella_occupata&) {
                 std::fprintf(stderr, "binario run: '%s' is in use by another writer (--no-wait)\n",
                              cartella->c_str());

@@ -47,12 +47,33 @@ std::string scrivi_temporaneo(const std::string& percorso,
         ops.unlink(temp.c_str());
         throw;
     }
+    // Durable before it can replace anything.
+    if (const int e = ops.sync ? ops.sync(fd) : sincronizza_file(fd); e != 0) {
+        ops.close(fd);
+        ops.unlink(temp.c_str());
+        throw file_error(percorso, motivo_da_errno(e));
+    }
     if (ops.close(fd) != 0) {
         int e = errno;
         ops.unlink(temp.c_str());
         throw file_error(percorso, motivo_da_errno(e));
     }
     return temp;
+}
+
+// A temporary handed over already written and closed: synced through a new
+// descriptor of its own.
+void sincronizza_temporaneo(const std::string& percorso, const std::string& temp,
+                            const file_ops& ops) {
+#ifdef _WIN32
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_BINARY);
+#else
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+#endif
+    if (fd < 0) throw file_error(percorso, motivo_da_errno(errno));
+    const int e = ops.sync ? ops.sync(fd) : sincronizza_file(fd);
+    ::close(fd);
+    if (e != 0) throw file_error(percorso, motivo_da_errno(e));
 }
 
 }  // namespace
@@ -64,7 +85,28 @@ std::string nome_temporaneo(const std::string& percorso) {
         cartella = percorso.substr(0, barra + 1);
         nome = percorso.substr(barra + 1);
     }
-    return cartella + "." + nome + ".tmp-" + suffisso_casuale();
+    return cartella + "." + nome + std::string(marca_temporaneo) + suffisso_casuale();
+}
+
+std::optional<std::string> bersaglio_del_temporaneo(std::string_view nome) {
+    constexpr size_t cifre = 16;
+    const size_t coda = marca_temporaneo.size() + cifre;
+    if (nome.size() < 2 + coda || nome[0] != '.') return std::nullopt;
+    const std::string_view marca = nome.substr(nome.size() - coda, marca_temporaneo.size());
+    if (marca != marca_temporaneo) return std::nullopt;
+    for (const char c : nome.substr(nome.size() - cifre))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    return std::string(nome.substr(1, nome.size() - 1 - coda));
+}
+
+destinazione controlla_destinazione(const std::string& percorso) {
+    struct stat st {};
+    // Through a link to what it names: a link to a device is a device.
+    if (::stat(percorso.c_str(), &st) != 0) return {};
+    if (S_ISREG(st.st_mode)) return {true, static_cast<unsigned>(st.st_mode & 07777)};
+    if (S_ISDIR(st.st_mode)) throw file_error(percorso, motivo_da_errno(EISDIR));
+    throw file_error(percorso,
+                     "not a regular file (a device, FIFO or socket); only a file is replaced");
 }
 
 int crea_temporaneo_accanto(const std::string& percorso, const file_ops& ops, std::string& nome) {
@@ -117,6 +159,7 @@ const file_ops& system_file_ops() {
             return ::pwritev(fd, parti, n, offset);
         },
         [](const char* path, unsigned modo) { return ::chmod(path, static_cast<mode_t>(modo)); },
+        [](int fd) { return sincronizza_file(fd); },
     };
     return ops;
 }
@@ -147,7 +190,7 @@ std::string nome_di(const std::string& percorso) {
 }
 
 // A second name for the old file at `percorso`: a hard link, or a copy where the
-// file system has none. Empty when there is no old file.
+// file system has none.
 std::string tieni_vecchio(const std::string& percorso, const file_ops& ops) {
     auto collega = [&ops](const char* da, const char* a) {
         return ops.link ? ops.link(da, a) : ::link(da, a);
@@ -155,9 +198,9 @@ std::string tieni_vecchio(const std::string& percorso, const file_ops& ops) {
     for (int prova = 0; prova < 16; ++prova) {
         std::string copia = nome_temporaneo(percorso);
         if (collega(percorso.c_str(), copia.c_str()) == 0) return copia;
-        if (errno == ENOENT) return std::string();
+        if (errno == ENOENT) return std::string();  // gone meanwhile: no old file
         if (errno == EEXIST) continue;
-        // No hard links here (or a folder in the way): a copy of the bytes.
+        // No hard links here: a copy of the bytes.
         const std::string vecchio = leggi_file(percorso);
         return scrivi_temporaneo(
             percorso, [&vecchio](const ricevi_blocco& r) { r(vecchio); }, ops);
@@ -168,16 +211,30 @@ std::string tieni_vecchio(const std::string& percorso, const file_ops& ops) {
 }  // namespace
 
 std::unique_ptr<blocco_cartella> prendi_cartella(const std::string& cartella,
-                                                 const opzioni_blocco& o, const file_ops& ops) {
+                                                 const opzioni_blocco& o, const file_ops& ops,
+                                                 const std::vector<std::string>& nomi) {
     auto blocco = std::make_unique<blocco_cartella>(cartella.empty() ? "." : cartella, o);
-    if (blocco->esterno()) ripristina_cartella(cartella, ops);
+    if (blocco->esterno()) ripristina_cartella(cartella, *blocco, ops, &nomi);
     return blocco;
+}
+
+std::unique_ptr<blocco_cartella> prendi_cartella_in_lettura(const std::string& cartella,
+                                                            const opzioni_blocco& o) {
+    opzioni_blocco lettura = o;
+    lettura.condiviso = true;
+    try {
+        return std::make_unique<blocco_cartella>(cartella.empty() ? "." : cartella, lettura);
+    } catch (const file_error&) {
+        return nullptr;
+    }
 }
 
 void sostituisci_file_prodotti(const std::vector<file_prodotto>& files, const file_ops& ops) {
     if (files.empty()) return;
     const std::string cartella = cartella_di(files.front().percorso);
     using stato = errore_insieme::stato;
+    std::vector<std::string> nomi;
+    for (const file_prodotto& f : files) nomi.push_back(nome_di(f.percorso));
     // Index by index beside `files`; those given already written are in from the start.
     std::vector<voce_giornale> voci(files.size());
     auto rimuovi = [&] {
@@ -190,21 +247,27 @@ void sostituisci_file_prodotti(const std::vector<file_prodotto>& files, const fi
     std::unique_ptr<blocco_cartella> blocco;
     try {
         try {
-            blocco = prendi_cartella(cartella, {}, ops);
+            blocco = prendi_cartella(cartella, {}, ops, nomi);
         } catch (const file_error& e) {
             // A missing folder is told as the file that cannot be written.
             if (e.percorso() == (cartella.empty() ? "." : cartella))
                 throw file_error(files.front().percorso, e.motivo());
             throw;
         }
-        for (size_t i = 0; i < files.size(); ++i)
+        // Every target first: a folder or a device in the way of the last file is
+        // found before anything is written.
+        std::vector<destinazione> dest;
+        for (const file_prodotto& f : files) dest.push_back(controlla_destinazione(f.percorso));
+        for (size_t i = 0; i < files.size(); ++i) {
             if (voci[i].temporaneo.empty())
                 voci[i].temporaneo = scrivi_temporaneo(files[i].percorso, files[i].produci, ops);
+            else
+                sincronizza_temporaneo(files[i].percorso, voci[i].temporaneo, ops);
+        }
         for (size_t i = 0; i < files.size(); ++i) {
+            if (!dest[i].presente) continue;
             // The new file takes the permission bits of the one it replaces.
-            struct stat st {};
-            if (::lstat(files[i].percorso.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ops.chmod)
-                ops.chmod(voci[i].temporaneo.c_str(), st.st_mode & 07777);
+            if (ops.chmod) ops.chmod(voci[i].temporaneo.c_str(), dest[i].modo);
             if (files.size() > 1) voci[i].copia = tieni_vecchio(files[i].percorso, ops);
         }
     } catch (const file_error& e) {
@@ -215,23 +278,28 @@ void sostituisci_file_prodotti(const std::vector<file_prodotto>& files, const fi
         throw;
     }
 
-    // The journal, in place before the first rename; a single file needs none, its
-    // rename is whole or not at all.
+    // The journal, durable in place before the first rename; a single file needs
+    // none, its rename is whole or not at all.
     const std::string giornale = (cartella.empty() ? "" : cartella + "/") + nome_giornale;
+    std::vector<voce_giornale> nomi_giornale = voci;
+    for (size_t i = 0; i < nomi_giornale.size(); ++i) {
+        nomi_giornale[i].bersaglio = nomi[i];
+        nomi_giornale[i].temporaneo = nome_di(nomi_giornale[i].temporaneo);
+        nomi_giornale[i].copia =
+            nomi_giornale[i].copia.empty() ? "" : nome_di(nomi_giornale[i].copia);
+    }
     if (files.size() > 1) {
-        std::vector<voce_giornale> nomi = voci;
-        for (size_t i = 0; i < nomi.size(); ++i) {
-            nomi[i].bersaglio = nome_di(files[i].percorso);
-            nomi[i].temporaneo = nome_di(nomi[i].temporaneo);
-            nomi[i].copia = nomi[i].copia.empty() ? "" : nome_di(nomi[i].copia);
-        }
-        const std::string testo = serializza_giornale(nomi);
+        const std::string testo = serializza_giornale(nomi_giornale);
         try {
             const std::string t = scrivi_temporaneo(
                 giornale, [&testo](const ricevi_blocco& r) { r(testo); }, ops);
             if (ops.rename(t.c_str(), giornale.c_str()) != 0) {
                 const int e = errno;
                 ops.unlink(t.c_str());
+                throw file_error(giornale, motivo_da_errno(e));
+            }
+            if (const int e = blocco->sincronizza(); e != 0) {
+                ops.unlink(giornale.c_str());
                 throw file_error(giornale, motivo_da_errno(e));
             }
         } catch (const file_error& e) {
@@ -243,9 +311,10 @@ void sostituisci_file_prodotti(const std::vector<file_prodotto>& files, const fi
     std::vector<voce_giornale> percorsi = voci;
     for (size_t i = 0; i < files.size(); ++i) percorsi[i].bersaglio = files[i].percorso;
     auto annulla = [&](const file_error& e, size_t rinominati) {
-        if (rimetti_vecchi(std::string(), percorsi, ops, rinominati) != 0)
-            throw errore_insieme(e, stato::incompleto);
-        ops.unlink(giornale.c_str());
+        const esito_rimessa r = rimetti_vecchi(std::string(), percorsi, ops, rinominati);
+        if (r.errore != 0 || !r.mancanti.empty()) throw errore_insieme(e, stato::incompleto);
+        blocco->sincronizza();
+        chiudi_giornale(cartella, nomi_giornale, ops, *blocco);
         throw errore_insieme(e, rinominati > 0 ? stato::rimesso : stato::invariato);
     };
 
@@ -259,18 +328,22 @@ void sostituisci_file_prodotti(const std::vector<file_prodotto>& files, const fi
             annulla(e, i);
         }
     }
-    if (files.size() > 1 && ops.unlink(giornale.c_str()) != 0) {
-        // A journal left behind would take the next writer back to the old set.
-        annulla(file_error(giornale, motivo_da_errno(errno)), files.size());
-    }
-    for (const voce_giornale& v : voci)
-        if (!v.copia.empty()) ops.unlink(v.copia.c_str());
+    // The new set durable before the journal that would take it back goes. (A
+    // single file's rename cannot be taken back: its folder is synced as well as
+    // it can be.)
+    const int sincronizzata = blocco->sincronizza();
+    if (files.size() == 1) return;
+    if (sincronizzata != 0)
+        annulla(file_error(cartella, motivo_da_errno(sincronizzata)), files.size());
+    // A journal left behind would take the next writer back to the old set.
+    if (const int e = chiudi_giornale(cartella, nomi_giornale, ops, *blocco); e != 0)
+        annulla(file_error(giornale, motivo_da_errno(e)), files.size());
 }
 
 std::string leggi_file(const std::string& percorso, size_t massimo) {
     // Not blocking on a FIFO with no writer: it is refused below anyway.
 #ifdef _WIN32
-    int fd = ::open(percorso.c_str(), O_RDONLY | O_BINARY);
+    int fd = apri_in_lettura(percorso.c_str());
 #else
     int fd = ::open(percorso.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #endif

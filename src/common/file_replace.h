@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ struct file_ops {
     std::function<long(int fd, const iovec* parti, int n, long offset)> pwritev;
     // Optional: sets the permission bits of a file; not done when not set.
     std::function<int(const char* path, unsigned modo)> chmod;
+    // Optional: makes a file's bytes durable before it replaces the old one;
+    // sincronizza_file() (temp_files.h) when not set. Returns 0 or an errno.
+    std::function<int(int fd)> sync;
 };
 const file_ops& system_file_ops();
 
@@ -85,9 +89,28 @@ struct file_prodotto {
     std::string temporaneo;
 };
 
-// A new name for a temporary file beside `percorso`: ".NAME.tmp-" and random
-// digits, so that no other process, even one with the same id, picks it.
+// The mark of this program's temporary files and kept old files: ".NAME", the
+// mark, then 16 random hexadecimal digits, so that no other process, even one
+// with the same id, picks the name, and the name tells the file it stands for.
+inline constexpr std::string_view marca_temporaneo = ".binario-tmp-";
+
+// A new name for a temporary file beside `percorso`.
 std::string nome_temporaneo(const std::string& percorso);
+
+// The name of the file that `nome` (a name in a folder) is a temporary of, or
+// nothing when `nome` does not have the form nome_temporaneo gives.
+std::optional<std::string> bersaglio_del_temporaneo(std::string_view nome);
+
+// What stands at a path that is about to be written.
+struct destinazione {
+    bool presente = false;  // a regular file is there (followed through a link)
+    unsigned modo = 0;      // its permission bits
+};
+
+// Whether `percorso` may be written: only a missing name or a regular file may.
+// Throws file_error naming the path for a folder, a device, a FIFO or a socket.
+// Every writer asks this, under the folder's lock, before it writes anything.
+destinazione controlla_destinazione(const std::string& percorso);
 
 // Creates a temporary file beside `percorso` with ops.open_new, under a new name
 // when one is taken; returns the descriptor and sets `nome`, or -1 with errno.
@@ -102,7 +125,11 @@ int scrivi_in_posizione(const file_ops& ops, int fd, std::vector<iovec> parti, l
 // Every replacement below holds the lock of the folder (folder_lock.h) while it
 // writes; the first holder in the process first mends what a dead writer left
 // there (set_journal.h). A replaced file keeps the permission bits of the file it
-// replaces.
+// replaces. A target that is not a regular file is refused (controlla_destinazione).
+// Durability: each new file is synced before it replaces the old one, the
+// journal and the folder before the first rename, the folder again after the
+// last one and after the journal goes; where the file system cannot sync, the
+// writer goes on without.
 
 // Replaces one file. Throws file_error; on failure the old file is untouched
 // and no temporary file is left behind.
@@ -126,10 +153,21 @@ void sostituisci_file_prodotti(const std::vector<file_prodotto>& files,
 
 // Takes the lock of `cartella` for a writer (the empty name is the current
 // folder); the outermost holder in the process first mends what a writer that
-// died left there. Throws file_error, or cartella_occupata when it must not wait.
+// died left there: the set of a journal, and the abandoned temporaries of the
+// names in `nomi` (the files this writer may write there; the journal's own are
+// always in). Throws file_error, or cartella_occupata when it must not wait.
 std::unique_ptr<blocco_cartella> prendi_cartella(const std::string& cartella,
                                                  const opzioni_blocco& o = {},
-                                                 const file_ops& ops = system_file_ops());
+                                                 const file_ops& ops = system_file_ops(),
+                                                 const std::vector<std::string>& nomi = {});
+
+// Takes the lock of `cartella` for a reader: shared with other readers, never
+// held while a writer replaces files there. Nothing when the folder takes no lock
+// (it cannot be opened, or a read-only folder on Windows): the reader goes on
+// without, as the readers of a folder that cannot be written have no writer to
+// fear. Let go of it before writing into the same folder.
+std::unique_ptr<blocco_cartella> prendi_cartella_in_lettura(const std::string& cartella,
+                                                            const opzioni_blocco& o = {});
 
 // Refusal of a file larger than the reader takes.
 class file_troppo_grande : public file_error {

@@ -11,6 +11,9 @@
 //   other threads of the process take turns.
 // - It is advisory: only writers that take it are kept apart. On a file system
 //   that has no locks it is taken without keeping anyone apart.
+// - Readers take it shared: any number of them at once, none while a writer
+//   holds it, so a reader never sees a set half-replaced. A process that holds
+//   it shared must let go of it before it writes into the same folder.
 #pragma once
 
 #include <functional>
@@ -36,6 +39,7 @@ struct opzioni_blocco {
     // Called once when another process has held the folder for a while and the
     // wait goes on; may be empty.
     std::function<void()> avviso_attesa;
+    bool condiviso = false;  // a reader's hold: shared with other readers
 };
 
 // Where a folder's own handle takes no lock (Windows), the lock is held on this
@@ -54,6 +58,12 @@ class blocco_cartella {
     // True for the outermost holder in this process: the folder was not in this
     // process's hands before, so what an earlier writer left is for it to mend.
     bool esterno() const { return esterno_; }
+    // True when the system's lock keeps other writers out (false where the file
+    // system has no locks): only then is a temporary found there a dead writer's.
+    bool esclusivo() const;
+    // Makes the folder's names durable (its renames and removals); 0, or the
+    // errno of the failure. A folder that cannot be synced gives 0.
+    int sincronizza() const;
 
     struct voce;  // this process's hold on one folder
 

@@ -26,9 +26,10 @@ handle open_folder(const std::string& cartella, folder_key& chiave) {
     return fd;
 }
 
-attempt try_lock(handle h, const std::string& cartella) {
+attempt try_lock(handle h, const std::string& cartella, bool condiviso) {
     for (;;) {
-        if (::flock(static_cast<int>(h), LOCK_EX | LOCK_NB) == 0) return attempt::taken;
+        if (::flock(static_cast<int>(h), (condiviso ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+            return attempt::taken;
         const int e = errno;
         if (e == EINTR) continue;
         if (e == EWOULDBLOCK) return attempt::busy;
@@ -37,6 +38,16 @@ attempt try_lock(handle h, const std::string& cartella) {
         if (e == EBADF || e == ENOLCK || e == EOPNOTSUPP || e == EINVAL)
             return attempt::unsupported;
         throw file_error(cartella, std::strerror(e));
+    }
+}
+
+int sync_folder(handle h) {
+    for (;;) {
+        if (::fsync(static_cast<int>(h)) == 0) return 0;
+        if (errno == EINTR) continue;
+        // Folders that cannot be synced: their names are as durable as they get.
+        if (errno == EINVAL || errno == EBADF || errno == EROFS || errno == EOPNOTSUPP) return 0;
+        return errno;
     }
 }
 

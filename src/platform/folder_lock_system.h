@@ -21,10 +21,13 @@ handle open_folder(const std::string& cartella, folder_key& chiave);
 
 enum class attempt { taken, busy, unsupported };
 
-// One try at the exclusive lock, not waiting: taken, busy (another process holds
-// it), or unsupported (the file system has no locks; writers are then not kept
-// apart). Throws file_error (naming the folder) on any other failure.
-attempt try_lock(handle h, const std::string& cartella);
+// One try at the lock, exclusive or shared, not waiting: taken, busy (another
+// process holds it), or unsupported (the file system has no locks; writers are
+// then not kept apart). Throws file_error (naming the folder) on any other failure.
+attempt try_lock(handle h, const std::string& cartella, bool condiviso = false);
+
+// Makes the names of the folder whose lock `h` carries durable; 0 or an errno.
+int sync_folder(handle h);
 
 void close(handle h);
 

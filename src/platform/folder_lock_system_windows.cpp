@@ -43,14 +43,19 @@ handle open_folder(const std::string& cartella, folder_key& chiave) {
     return reinterpret_cast<handle>(h);
 }
 
-attempt try_lock(handle h, const std::string& cartella) {
+attempt try_lock(handle h, const std::string& cartella, bool condiviso) {
     OVERLAPPED dove{};
-    if (::LockFileEx(reinterpret_cast<HANDLE>(h),
-                     LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &dove))
-        return attempt::taken;
+    const DWORD modo = (condiviso ? 0 : LOCKFILE_EXCLUSIVE_LOCK) | LOCKFILE_FAIL_IMMEDIATELY;
+    if (::LockFileEx(reinterpret_cast<HANDLE>(h), modo, 0, 1, 0, &dove)) return attempt::taken;
     const DWORD e = ::GetLastError();
     if (e == ERROR_LOCK_VIOLATION) return attempt::busy;
     throw file_error(cartella, messaggio(e));
+}
+
+// The renames are made with MOVEFILE_WRITE_THROUGH; a folder has no handle of
+// its own to flush here.
+int sync_folder(handle) {
+    return 0;
 }
 
 void close(handle h) {

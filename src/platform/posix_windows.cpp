@@ -82,6 +82,23 @@ int link(const char* da, const char* a) {
 
 namespace binario {
 
+int apri_in_lettura(const char* path) {
+    const std::wstring nome = wide_da_utf8(path);
+    const HANDLE h = ::CreateFileW(nome.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = errno_da_windows(::GetLastError());
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(h);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
 int rinomina_sostituendo(const char* da, const char* a) {
     const std::wstring wda = wide_da_utf8(da), wa = wide_da_utf8(a);
     if (::MoveFileExW(wda.c_str(), wa.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

@@ -56,6 +56,11 @@ namespace binario {
 // read as on Linux: ENOENT, EEXIST, EACCES, ENOSPC, EXDEV, ENOTDIR, else EIO.
 int errno_da_windows(unsigned long e);
 
+// Opens a file for reading so that other processes may still rename or delete
+// it (FILE_SHARE_DELETE): a reader never makes a writer's rename fail. A C
+// runtime descriptor, or -1 with errno.
+int apri_in_lettura(const char* path);
+
 // Renames `da` over `a`, replacing it (MoveFileExW with MOVEFILE_REPLACE_EXISTING
 // and MOVEFILE_WRITE_THROUGH); 0, or -1 with errno.
 int rinomina_sostituendo(const char* da, const char* a);

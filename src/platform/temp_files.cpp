@@ -3,13 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -76,22 +76,22 @@ std::string suffisso_casuale() {
     return s16;
 }
 
-// The shared lock marks the file as in use; a cleaner's exclusive try fails
-// while any writer has it open.
 int crea_temporaneo(const char* path) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) ::flock(fd, LOCK_SH | LOCK_NB);
-    return fd;
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-bool temporaneo_abbandonato(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+bool file_nostro(const std::string& path) {
     struct stat st {};
-    bool abbandonato =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return abbandonato;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+int sincronizza_file(int fd) {
+    for (;;) {
+        if (::fdatasync(fd) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno == EINVAL || errno == EROFS || errno == EOPNOTSUPP) return 0;
+        return errno;
+    }
 }
 
 std::vector<std::string> nomi_in_cartella(const std::string& cartella) {

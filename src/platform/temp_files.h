@@ -1,11 +1,11 @@
 // The operating system's side of temporary files in an output folder.
 //
 // Guarantees an implementation must give:
-// - crea_temporaneo creates a new file, never opening one that exists, and marks
-//   it as in use for as long as the returned handle stays open, so that
-//   temporaneo_abbandonato sees it as live in any process.
-// - temporaneo_abbandonato is true only for a regular file nobody has open
-//   through crea_temporaneo; what a dead process left is always abandoned.
+// - crea_temporaneo creates a new file, never opening one that exists. Writers
+//   make temporaries only while they hold the folder's lock (folder_lock.h), so a
+//   temporary that the lock's exclusive holder finds was left by a writer that died.
+// - file_nostro is true only for a regular file (not a link) of this user: what
+//   may be swept or put back is never another user's file.
 // - suffisso_casuale differs between processes and calls with overwhelming
 //   probability, also where every process has the same id (containers).
 #pragma once
@@ -23,8 +23,14 @@ std::string suffisso_casuale();
 // open(path, write-only, create, exclusive); the descriptor or -1 with errno.
 int crea_temporaneo(const char* path);
 
-// True when `path` is a regular file that no live writer holds.
-bool temporaneo_abbandonato(const std::string& path);
+// True when `path` is a regular file, not a link, owned by this user (on Windows,
+// which has no owners here, a regular file nobody has open).
+bool file_nostro(const std::string& path);
+
+// Makes the bytes written through `fd` durable; 0, or the errno of the failure.
+// A file system that cannot sync (it says EINVAL or ENOTSUP) gives 0: writing
+// there goes on as it would without syncs.
+int sincronizza_file(int fd);
 
 // The names in `cartella` (without "." and ".."); empty when it cannot be read.
 std::vector<std::string> nomi_in_cartella(const std::string& cartella);

@@ -1,6 +1,7 @@
 // Windows: a temporary file is open with sharing for reading, writing and
 // deleting while its writer has it; a cleaner's open that shares nothing fails
-// as long as any such handle exists, and succeeds once the writer is gone.
+// as long as any such handle exists, and succeeds once the writer is gone, so
+// file_nostro is true only for a file nobody holds.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <bcrypt.h>
@@ -50,7 +51,7 @@ int crea_temporaneo(const char* path) {
     return fd;
 }
 
-bool temporaneo_abbandonato(const std::string& path) {
+bool file_nostro(const std::string& path) {
     const std::wstring nome = wide_da_utf8(path);
     const DWORD attributi = ::GetFileAttributesW(nome.c_str());
     if (attributi == INVALID_FILE_ATTRIBUTES ||
@@ -61,6 +62,15 @@ bool temporaneo_abbandonato(const std::string& path) {
     if (h == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(h);
     return true;
+}
+
+int sincronizza_file(int fd) {
+    const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (h == INVALID_HANDLE_VALUE) return EBADF;
+    if (::FlushFileBuffers(h)) return 0;
+    const DWORD e = ::GetLastError();
+    // Not every device or file system flushes (ERROR_INVALID_FUNCTION).
+    return e == ERROR_INVALID_FUNCTION ? 0 : errno_da_windows(e);
 }
 
 std::vector<std::string> nomi_in_cartella(const std::string& cartella) {

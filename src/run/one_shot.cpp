@@ -5,6 +5,7 @@
 
 #include "common/file_names.h"
 #include "common/file_replace.h"
+#include "common/text_file_writer.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
 #include "documents/line_notes.h"
@@ -30,19 +31,39 @@ compile_result memorizza_percorso(const std::string& linea, const std::string& t
     return compile_scenario(r);
 }
 
+namespace {
+const std::string linea_avvio = "Lavena_Torre Alta";
+const std::string treno_avvio = "A 1";
+}  // namespace
+
+std::vector<std::string> nomi_avvio() {
+    const std::string& l = linea_avvio;
+    const std::string& t = treno_avvio;
+    return {nome_file_linea(l),      nome_file_treno(l, t),
+            nome_file_note(l, t),    nome_file_rallentamenti(l, t),
+            nome_file_scheda(l, t),  nome_file_piano(l),
+            nome_file_tabella(l, t), nome_file_celle(l, t)};
+}
+
 compile_result esegui_avvio(const std::string& cartella) {
-    const std::string linea = "Lavena_Torre Alta";
-    const std::string treno = "A 1";
+    const std::string& linea = linea_avvio;
+    const std::string& treno = treno_avvio;
     mostra_attesa();
     std::unique_ptr<blocco_cartella> blocco;
     try {
         // The folder is this run's from the first file to the last.
-        blocco = prendi_cartella(cartella);
-        dati_linea(cartella, linea);
-        dati_treno(cartella, linea, treno);
-        dati_note(cartella, linea, treno);
-        dati_rallentamenti(cartella, linea, treno);
-        dati_scheda(cartella, linea, treno);
+        blocco = prendi_cartella(cartella, {}, system_file_ops(), nomi_avvio());
+        // The description files and the documents as one set: a disk that fills
+        // half-way leaves none of them.
+        const std::string testi[] = {
+            componi_righe(righe_linea()), componi_righe(righe_treno()), componi_righe(righe_note()),
+            componi_righe(righe_rallentamenti()), componi_righe(righe_scheda())};
+        sostituisci_file_insieme(
+            {{percorso_in(cartella, nome_file_linea(linea)), testi[0]},
+             {percorso_in(cartella, nome_file_treno(linea, treno)), testi[1]},
+             {percorso_in(cartella, nome_file_note(linea, treno)), testi[2]},
+             {percorso_in(cartella, nome_file_rallentamenti(linea, treno)), testi[3]},
+             {percorso_in(cartella, nome_file_scheda(linea, treno)), testi[4]}});
     } catch (const file_error& e) {
         compile_result fallito;
         fallito.io_error = io_failure{e.percorso(), e.motivo()};

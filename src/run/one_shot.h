@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "service/compile_service.h"
 
@@ -15,6 +16,10 @@ namespace binario {
 // there, unless the stamping stopped (result.stop) or a file failed (io_error).
 compile_result memorizza_percorso(const std::string& linea, const std::string& treno,
                                   const std::string& cartella, int32_t j);
+
+// The names of the files the one-shot run writes into its folder: the two
+// description files, the three documents, the three compiled files.
+std::vector<std::string> nomi_avvio();
 
 // Start-up: the whole one-shot run in `cartella`. A document that cannot be
 // written ends the run early, with io_error set and nothing compiled.

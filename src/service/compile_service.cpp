@@ -96,14 +96,11 @@ std::vector<std::string> output_paths(bool plan, const std::string& folder,
     return p;
 }
 
-// The user's files are never replaced by compiled ones.
-std::optional<request_fault> check_output_folder(const compile_request& r,
-                                                 const std::string& folder,
-                                                 const compile_result& out) {
-    if (!folder_exists(folder))
-        return fault(
-            request_fault::kind::no_output_folder,
-            "the output folder " + quoted(*r.output_folder) + " does not exist or is not a folder");
+// The user's files are never replaced by compiled ones. Asked under the folder's
+// lock: on Windows nothing opens the set's files before it is held.
+std::optional<request_fault> check_outputs_not_inputs(const compile_request& r,
+                                                      const std::string& folder,
+                                                      const compile_result& out) {
     for (const std::string& output :
          output_paths(r.build_plan, folder, out.line_name, out.train_code)) {
         // A compiled file not there yet is no input (one look instead of two).
@@ -117,21 +114,6 @@ std::optional<request_fault> check_output_folder(const compile_request& r,
                                  " would replace the input file " + quoted(input->path) +
                                  "; choose another --out folder");
         }
-    }
-    return std::nullopt;
-}
-
-// An output path taken by something that is not a file (a folder, a device) would
-// fail only after other files of the set had replaced theirs: refuse it first.
-std::optional<io_failure> check_outputs(const std::vector<std::string>& paths) {
-    for (const std::string& p : paths) {
-        std::error_code ec;
-        const auto status = std::filesystem::status(path_from_utf8(p), ec);
-        if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
-            continue;
-        return io_failure{p, std::filesystem::is_directory(status)
-                                 ? std::generic_category().message(EISDIR)
-                                 : std::string("not a regular file")};
     }
     return std::nullopt;
 }
@@ -207,11 +189,10 @@ const file_ops& ops_of(const compile_request& r) {
     return r.ops != nullptr ? *r.ops : system_file_ops();
 }
 
-// Writes the compiled set, all of it or none.
+// Writes the compiled set, all of it or none; a target that is not a regular
+// file is refused before anything is written.
 void write_set(const compile_request& r, const std::string& folder,
                scrittura_piano_anticipata* streamed, compile_result& out) {
-    out.io_error = check_outputs(output_paths(r.build_plan, folder, out.line_name, out.train_code));
-    if (out.io_error) return;
     try {
         out.written = scrivi_file_compilati(out.model, folder, ops_of(r), streamed);
     } catch (const errore_insieme& e) {
@@ -228,8 +209,11 @@ std::unique_ptr<blocco_cartella> take_folder(const compile_request& r, const std
     opzioni_blocco o;
     o.attendi = r.wait_for_folder;
     o.avviso_attesa = r.on_wait;
+    std::vector<std::string> names;
+    for (const std::string& p : output_paths(r.build_plan, folder, out.line_name, out.train_code))
+        names.push_back(base_name(p));
     try {
-        return prendi_cartella(folder, o);
+        return prendi_cartella(folder, o, ops_of(r), names);
     } catch (const cartella_occupata&) {
         out.folder_busy = true;
     } catch (const file_error& e) {
@@ -252,7 +236,11 @@ std::optional<request_fault> check_request(const compile_request& r, compile_res
     if (auto f = table_name(out.train_code, "train code", "--treno", names.treno)) return f;
     if (!r.output_folder) return std::nullopt;
     names.folder = folder_of(*r.output_folder);
-    return check_output_folder(r, names.folder, out);
+    if (!folder_exists(names.folder))
+        return fault(
+            request_fault::kind::no_output_folder,
+            "the output folder " + quoted(*r.output_folder) + " does not exist or is not a folder");
+    return std::nullopt;
 }
 
 // Steps of the compile proper, on the result's model.
@@ -314,6 +302,8 @@ compile_result compile_scenario(const compile_request& r) {
     if (r.output_folder) {
         lock = take_folder(r, names.folder, out);
         if (!lock) return out;
+        out.fault = check_outputs_not_inputs(r, names.folder, out);
+        if (out.fault) return out;
     }
 
     const bool writes = r.output_folder.has_value() && out.sources_readable();

@@ -20,9 +20,12 @@ std::vector<std::string> scrivi_file_compilati(const modello& m, const std::stri
                                                scrittura_piano_anticipata* anticipata) {
     // The folder's lock before the streamed plan's temporary is closed: from then on
     // only the lock keeps it from being taken for a dead writer's.
+    std::vector<std::string> nomi = {nome_file_tabella(m.linea, m.treno),
+                                     nome_file_celle(m.linea, m.treno)};
+    if (m.compila_planimetria != 0) nomi.push_back(nome_file_piano(m.linea));
     std::unique_ptr<blocco_cartella> blocco;
     try {
-        blocco = prendi_cartella(cartella, {}, ops);
+        blocco = prendi_cartella(cartella, {}, ops, nomi);
     } catch (const file_error& e) {
         if (e.percorso() != cartella) throw errore_insieme(e, errore_insieme::stato::invariato);
         // A folder that cannot be opened: told as the first file that cannot be written.
