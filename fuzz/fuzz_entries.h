@@ -78,3 +78,14 @@ std::string prova_decompilazione_casuale(std::string_view dati);
 std::string prova_decompilazione_file(std::string_view dati);
 
 }  // namespace binario::fuzz
+
+namespace binario::fuzz {
+
+// The language server's message reader on any bytes, whole and in pieces (the same
+// messages either way, and never more than one message held), then the server on
+// them: a parse-error answer for every bad header, every body nested too deep or
+// holding too many values, every body that is not JSON; only well-framed JSON out.
+// In lsp_entry.cpp, which needs the language server's library.
+std::string prova_server_lsp(std::string_view dati);
+
+}  // namespace binario::fuzz

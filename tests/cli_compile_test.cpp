@@ -629,5 +629,57 @@ TEST_F(Compile, HelpOfEachCommandShowsAnExample) {
     }
 }
 
+// --json is written a diagnostic at a time; the text must stay what one dump(2) of
+// the whole object gives, so programs that read it see no change. Parsing keeps the
+// members' order, and writing it again must give the same bytes.
+TEST_F(Compile, JsonIsLaidOutAsOneDumpOfTheWholeObject) {
+    const std::string molti =
+        "[generale]\nlunghezza percorso, 5000\nsfondo uno, 1\nsfondo uno, 2\nsfondo uno, 3\n"
+        "[pendenze]\npendenza, 0, 0\npendensa, 100, 7\npendenza, 200, 5 \xE8\n[fine]\n";
+    coppia(molti, treno_vuoto);
+    for (const std::vector<std::string>& a : std::vector<std::vector<std::string>>{
+             {"check", "in/X_linea.txt", "in/X_T-.txt", "--json", "--max-diagnostics", "0"},
+             {"check", "in/X_linea.txt", "in/X_T-.txt", "--json", "--no-warnings"},
+             {"compile", "in/X_linea.txt", "in/X_T-.txt", "--out", "out", "--json"},
+             {"check", "in/X_linea.txt", "in/X_U-.txt", "--json"}}) {
+        const esito_processo r = binario(a);
+        const auto j = nlohmann::ordered_json::parse(r.out);
+        EXPECT_EQ(r.out, j.dump(2) + "\n") << a.back();
+    }
+    const auto j = json::parse(
+        binario({"check", "in/X_linea.txt", "in/X_T-.txt", "--json", "--max-diagnostics", "0"})
+            .out);
+    EXPECT_EQ(j["diagnostics"].size(), 4u) << j.dump(2);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SOTTO_SANITIZER 1
+#endif
+#endif
+#ifndef SOTTO_SANITIZER
+#define SOTTO_SANITIZER 0
+#endif
+
+// Memory that runs out ends the run with a message and exit status 70, not an abort.
+// A million warnings need some 300 MB; the address space here is 100 MB.
+TEST_F(Compile, MemoryThatRunsOutEndsWithAMessageAndStatusSeventy) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no ulimit on Windows";
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || SOTTO_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+    std::string linea = "[generale]\nlunghezza percorso, 5000\n";
+    for (int i = 0; i < 300000; ++i) linea += "sfondo uno, 1\n";
+    coppia(linea + "[fine]\n", treno_vuoto);
+    const esito_processo r = test::esegui_binario_con(
+        {"sh", "-c", "ulimit -v 100000 && exec \"$0\" \"$@\""},
+        {"check", "in/X_linea.txt", "in/X_T-.txt", "--json", "--max-diagnostics", "0"},
+        dir.percorso());
+    EXPECT_EQ(r.stato, 70) << r.err.substr(0, 500);
+    EXPECT_NE(r.err.find("binario: out of memory"), std::string::npos) << r.err.substr(0, 500);
+#endif
+}
+
 }  // namespace
 }  // namespace binario

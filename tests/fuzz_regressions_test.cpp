@@ -35,6 +35,7 @@ const bersaglio bersagli[] = {
     {"fuzz_write_set", fuzz::prova_scrittura_insieme},
     {"fuzz_decompile", fuzz::prova_decompilazione_casuale},
     {"fuzz_decompile_files", fuzz::prova_decompilazione_file},
+    {"fuzz_lsp_reader", fuzz::prova_server_lsp},
 };
 
 std::vector<fs::path> ingressi(const std::string& cartella) {

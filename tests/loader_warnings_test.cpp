@@ -116,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "the last item \"numero vetture\" is not read as a record: the file must end "
                     "with a line that is no record, such as \"[fine]\"",
                     "last-record-unread"},
+        // A long item is echoed by its start, "\x85" (an ellipsis in Windows-1252) and its
+        // length.
+        caso_avviso{"LongTextAfterTheValues", "",
+                    "[generale]\r\nvelocita, 0, 75 " + std::string(5000, 'k') + "\r\n[fine]\r\n",
+                    "t.txt", 2,
+                    "\"" + std::string(20, 'k') +
+                        "\x85 (5000 characters)\" after the record's values is not read: it is "
+                        "ignored",
+                    "trailing-text"},
+        caso_avviso{"LongLastItem", "",
+                    "[generale]\r\nsabbia, 300\r\nnumero vetture" + std::string(41, 'e'), "t.txt",
+                    3,
+                    "the last item \"numero vetture" + std::string(6, 'e') +
+                        "\x85 (55 characters)\" is not read as a record: the file must end "
+                        "with a line that is no record, such as \"[fine]\"",
+                    "last-record-unread"},
         caso_avviso{"UnitAfterTheLineLength", "", treno_vuoto, "l.txt", 2,
                     "\"km\" after the record's values is not read: it is ignored", "trailing-text",
                     "[generale]\r\nlunghezza percorso, 5 km\r\n[profili]\r\n"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lsp/document_store.h"
+#include "lsp/json_limits.h"
 #include "lsp/language_server.h"
 #include "lsp/message_framing.h"
 #include "lsp/text_positions.h"
@@ -74,13 +75,37 @@ TEST(LspFraming, BadHeadersAreReportedAndReadingGoesOn) {
         {"negative length", "Content-Length: -2\r\n\r\n" + buono, {"!", "{}"}},
         {"line without colon", "Content-Length 2\r\n\r\n" + buono, {"!", "{}"}},
         {"empty body", "Content-Length: 0\r\n\r\n" + buono, {"", "{}"}},
+        // Where a bad header's body ends is unknown: the reader finds the next header.
+        {"misspelt length, its body glued to the next header",
+         "Content-Lenght: 7\r\n\r\n{\"a\":1}" + buono + buono,
+         {"!", "{}", "{}"}},
+        {"a body that names the header is no header",
+         "X: y\r\n\r\n{\"t\":\"Content-Length: 9\\r\\n\"}" + buono,
+         {"!", "{}"}},
+        {"garbage glued before a header", "garbage" + buono, {"!", "{}"}},
+        {"a length shorter than the body",
+         "Content-Length: 5\r\n\r\n{\"a\":1}" + buono,
+         {"{\"a\":", "!", "{}"}},
+        {"a known length with a bad line: its body is dropped",
+         "Content-Length: 8\r\nbad\r\n\r\n{\"a\":99}" + buono,
+         {"!", "{}"}},
+        {"a header too long",
+         std::string(lsp::message_reader::max_header + 1, 'h') + buono,
+         {"!", "{}"}},
     };
     for (const caso& c : casi) {
-        lsp::message_reader r;
+        // Whole, and byte by byte: the same messages either way.
+        lsp::message_reader r, a_byte;
         r.feed(c.byte);
-        std::vector<std::string> visti;
+        std::vector<std::string> visti, visti_a_byte;
         for (auto& m : tutti(r)) visti.push_back(m.ok ? m.body : "!");
+        for (char b : c.byte) {
+            a_byte.feed(std::string(1, b));
+            for (auto& m : tutti(a_byte)) visti_a_byte.push_back(m.ok ? m.body : "!");
+        }
         EXPECT_EQ(visti, c.attesi) << c.nome;
+        EXPECT_EQ(visti_a_byte, c.attesi) << c.nome;
+        EXPECT_EQ(r.pending(), 0u) << c.nome;
     }
 }
 
@@ -110,6 +135,30 @@ TEST(LspFraming, OversizedBodiesAndEndlessHeadersAreDroppedNotHeld) {
     ASSERT_EQ(f.size(), 1u);
     EXPECT_FALSE(f[0].ok);
     EXPECT_EQ(h.pending(), 0u);
+}
+
+TEST(LspJsonLimits, DeepNestingAndFloodsOfValuesAreRefusedBeforeParsing) {
+    const lsp::json_limits piccoli{4, 6};
+    struct caso {
+        const char* nome;
+        std::string corpo;
+        bool rifiutato;
+    };
+    const std::vector<caso> casi = {
+        {"at the depth limit", "[[{\"a\":[1]}]]", false},
+        {"one level deeper", "[[{\"a\":[[1]]}]]", true},
+        {"brackets in strings are text", "{\"a\":\"[[[[[[[[\\\"[[[[\"}", false},
+        {"an escaped quote does not end the string", "[\"\\\"\",\"[[[[[[\"]", false},
+        {"closing brackets never go below zero", "]]]]]][[[[1]]]]", false},
+        {"at the value limit", "[1,2,3,4,5]", false},
+        {"one value more", "[1,2,3,4,5,6]", true},
+        {"not JSON passes to the parser", "[[[[", false},
+    };
+    for (const caso& c : casi)
+        EXPECT_EQ(lsp::beyond_json_limits(c.corpo, piccoli).has_value(), c.rifiutato) << c.nome;
+    // The defaults: the message that used to overflow the stack.
+    EXPECT_TRUE(lsp::beyond_json_limits(std::string(150000, '[') + std::string(150000, ']')));
+    EXPECT_FALSE(lsp::beyond_json_limits(std::string(128, '[') + std::string(128, ']')));
 }
 
 // ---- Positions and URIs ---------------------------------------------------------
@@ -254,6 +303,11 @@ TEST_F(LspServer, ProtocolFaultsGetErrorAnswersAndTheServerGoesOn) {
     EXPECT_EQ(r[0]["error"]["code"], -32601);
     EXPECT_EQ(r[1]["error"]["code"], -32602);
     EXPECT_EQ(r[2]["error"]["code"], -32600);
+    // A method name of a megabyte is echoed by its start and its length.
+    r = invia({richiesta(9, std::string(1 << 20, 'm'))});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]["error"]["message"],
+              "unknown method '" + std::string(20, 'm') + "\u2026 (1048576 bytes)'");
 }
 
 TEST_F(LspServer, ExitCodeTellsWhetherShutdownCameFirst) {
@@ -590,6 +644,43 @@ TEST(LspProcess, EndsOnExitOrWhenTheInputEndsAndWritesNothing) {
         EXPECT_NE(r.out.find("\"capabilities\""), std::string::npos) << c.nome;
         EXPECT_EQ(test::elenco(cartella.percorso()), prima) << c.nome;
     }
+}
+
+// The bytes a careless or hostile client may send: a message nested 150,000 arrays
+// deep (it once overflowed the stack), one of a million and more values, a header
+// with a typo whose body is glued to the next header. Each gets a parse error, and
+// the requests after them are answered, shutdown and exit included.
+TEST(LspProcess, SurvivesDeepNestingAndGarbledHeaders) {
+    const auto richiesta = [](int id, const std::string& metodo) {
+        return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", metodo}, {"params", json::object()}};
+    };
+    const std::string profondo =
+        "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"x\",\"params\":" + std::string(150000, '[') +
+        std::string(150000, ']') + "}";
+    std::string tanti = "[0";
+    for (int i = 0; i < 1000000; ++i) tanti += ",0";
+    tanti += "]";
+    const std::string storto = richiesta(3, "no/such/method").dump();
+    const std::string ingresso =
+        messaggio(richiesta(1, "initialize")) + lsp::frame(profondo) + lsp::frame(tanti) +
+        "Content-Lenght: " + std::to_string(storto.size()) + "\r\n\r\n" + storto +
+        messaggio(richiesta(4, "no/such/method")) + messaggio(richiesta(5, "shutdown")) +
+        messaggio({{"jsonrpc", "2.0"}, {"method", "exit"}});
+    test::cartella_temporanea io;
+    test::scrivi(io.file("in"), ingresso);
+    const auto r = test::esegui_binario({"lsp"}, "", io.file("in"));
+    EXPECT_EQ(r.stato, 0) << r.err;
+    lsp::message_reader uscita;
+    uscita.feed(r.out);
+    std::vector<std::string> risposte;
+    while (auto m = uscita.next()) {
+        ASSERT_TRUE(m->ok);
+        const json j = json::parse(m->body);
+        risposte.push_back(j.contains("error") ? std::to_string(j["error"]["code"].get<int>())
+                                               : j["id"].dump());
+    }
+    const std::vector<std::string> attese = {"1", "-32700", "-32700", "-32700", "-32601", "5"};
+    EXPECT_EQ(risposte, attese) << r.out.substr(0, 2000);
 }
 
 }  // namespace

@@ -654,3 +654,44 @@ TEST(ScenarioLoader, TextLongerThanATableRowHoldsIs25) {
 
 }  // namespace
 }  // namespace binario
+
+namespace binario {
+namespace {
+
+// An item of megabytes is echoed by its first 20 characters, an ellipsis ("\x85" in
+// Windows-1252) and its length; a short one whole.
+TEST(ScenarioLoader, LongItemsAreEchoedByTheirStartAndLength) {
+    const std::string nove(10000000, '9');
+    struct caso {
+        const char* nome;
+        std::string record;
+        std::string messaggio;
+    };
+    const std::vector<caso> casi = {
+        {"a number of ten million digits", "curvad1, " + nove + ", 50\r\n",
+         "curve start 99999999999999999999\x85 (10000000 characters) does not fit 32 bits "
+         "(-2147483648 to 2147483647)"},
+        {"a negative one", "curvad1, 100, -" + nove + "\r\n",
+         "curve length -9999999999999999999\x85 (10000001 characters) does not fit 32 bits "
+         "(-2147483648 to 2147483647)"},
+        {"a long word for a number", "curvad1, " + std::string(100, 'x') + ", 50\r\n",
+         "curve start \"xxxxxxxxxxxxxxxxxxxx\x85 (100 characters)\" is not a whole number"},
+        {"a keyword of 41 characters", "curvad" + std::string(35, 'x') + ", 100, 50\r\n",
+         "curve keyword \"curvadxxxxxxxxxxxxxx\x85 (41 characters)\" names no degree from 1 "
+         "to 6"},
+        {"40 characters stay whole", "curvad1, " + std::string(40, '9') + ", 50\r\n",
+         "curve start " + std::string(40, '9') +
+             " does not fit 32 bits (-2147483648 to 2147483647)"},
+    };
+    for (const caso& c : casi) {
+        caricato k = carica(linea_con(c.record), treno_con(""));
+        const diagnostica* d = nullptr;
+        for (const diagnostica& x : k.m.diagnostiche)
+            if (!x.avviso) d = &x;
+        ASSERT_NE(d, nullptr) << c.nome;
+        EXPECT_EQ(d->messaggio, c.messaggio) << c.nome;
+    }
+}
+
+}  // namespace
+}  // namespace binario

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +52,9 @@ std::string comando_sconosciuto(const std::string& parola, const std::vector<std
 
 }  // namespace
 
-int esegui_cli(int argc, char** argv) {
+namespace {
+
+int esegui_comando(int argc, char** argv) {
     if (argc <= 1)
         return riporta_avvio(esegui_avvio(cartella_programma()), stderr, finestra_arresto());
 
@@ -70,7 +73,8 @@ int esegui_cli(int argc, char** argv) {
         "'binario help errors' lists the error numbers, 'binario help warnings' the warnings.\n"
         "Exit status: 0 done; each command's help gives its own, among them 64 a bad command\n"
         "line, 65 bad data, 73 an output file that exists (--force replaces it), 74 a file\n"
-        "that does not exist or cannot be read or written, 75 the output folder in use.");
+        "that does not exist or cannot be read or written, 75 the output folder in use, 70\n"
+        "memory ran out.");
 
     std::vector<std::function<int()>> azioni;
     const std::vector<std::string> nomi = nomi_comandi();
@@ -133,6 +137,22 @@ int esegui_cli(int argc, char** argv) {
     for (auto& azione : azioni)
         if (azione) return azione();
     return exit_usage;
+}
+
+}  // namespace
+
+int esegui_cli(int argc, char** argv) {
+    try {
+        return esegui_comando(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // What was being built is gone by now, so the message itself finds memory.
+        std::fputs(
+            "binario: out of memory; nothing more could be done (the input may be too "
+            "large for the memory available)\n",
+            stderr);
+        std::fflush(stdout);
+        return exit_no_memory;
+    }
 }
 
 }  // namespace binario

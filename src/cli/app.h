@@ -19,8 +19,11 @@ constexpr int exit_usage = 64;
 constexpr int exit_bad_data = 65;
 constexpr int exit_exists = 73;  // an output file exists and --force was not given
 constexpr int exit_io = 74;
-constexpr int exit_busy = 75;  // the output folder is in use and --no-wait was given
+constexpr int exit_busy = 75;       // the output folder is in use and --no-wait was given
+constexpr int exit_no_memory = 70;  // memory ran out: a clear message instead of an abort
 
+// Runs the command line; memory that runs out anywhere in it ends it with a message
+// and exit_no_memory.
 int esegui_cli(int argc, char** argv);
 
 // Reports the one-shot run on `err` and returns its exit status: exit_io for a file

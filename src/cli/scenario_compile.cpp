@@ -168,33 +168,71 @@ void stampa_note(const opzioni_compilazione& o, const compile_result& esito, int
     }
 }
 
-// Standard output: the JSON object, or the paths written.
+// A value as it stands at `rientro` spaces inside the object dump(2) writes: the
+// same text with every line after the first indented further. Strings hold no raw
+// line end (JSON escapes it), so each '\n' is a line of the layout.
+void scrivi_rientrato(std::FILE* f, const nlohmann::ordered_json& valore, size_t rientro) {
+    const std::string testo = valore.dump(2);
+    const std::string spazi(rientro, ' ');
+    size_t da = 0;
+    for (size_t a = testo.find('\n'); a != std::string::npos; a = testo.find('\n', da)) {
+        std::fwrite(testo.data() + da, 1, a + 1 - da, f);
+        std::fputs(spazi.c_str(), f);
+        da = a + 1;
+    }
+    std::fwrite(testo.data() + da, 1, testo.size() - da, f);
+}
+
+void scrivi_membro(std::FILE* f, const char* chiave, const nlohmann::ordered_json& valore) {
+    std::fprintf(f, "  %s: ", nlohmann::ordered_json(chiave).dump().c_str());
+    scrivi_rientrato(f, valore, 2);
+}
+
+// Standard output: the JSON object, or the paths written. The object is written as
+// nlohmann's dump(2) would write it whole, but member by member and one diagnostic
+// at a time, so that a million diagnostics cost no more memory than the model
+// already holds for them.
 void stampa_uscita(const opzioni_compilazione& o, const compile_result& esito) {
     if (!o.json) {
         for (const std::string& p : esito.written) scrivi_riga(stdout, p);
         return;
     }
     const modello& m = esito.model;
-    nlohmann::ordered_json j;
-    j["errore_numero"] = m.errore_numero;
-    j["errore_progressiva"] = m.errore_progressiva;
-    j["stopped"] =
+    nlohmann::ordered_json testa;
+    testa["errore_numero"] = m.errore_numero;
+    testa["errore_progressiva"] = m.errore_progressiva;
+    testa["stopped"] =
         esito.stop ? nlohmann::ordered_json(esito.stop->numero) : nlohmann::ordered_json();
-    j["ultima_cella"] = m.ultima_cella;
-    j["lunghezza_estesa"] = m.lunghezza_estesa;
-    j["files"] = nlohmann::ordered_json::array();
-    for (const std::string& p : esito.written) j["files"].push_back(as_utf8(p));
-    j["diagnostics"] = nlohmann::ordered_json::array();
-    for (const diagnostica& d : m.diagnostiche)
-        if (!d.avviso || o.avvisi) j["diagnostics"].push_back(diagnostica_json(d));
+    testa["ultima_cella"] = m.ultima_cella;
+    testa["lunghezza_estesa"] = m.lunghezza_estesa;
+    testa["files"] = nlohmann::ordered_json::array();
+    for (const std::string& p : esito.written) testa["files"].push_back(as_utf8(p));
+    std::FILE* f = stdout;
+    std::fputs("{\n", f);
+    for (const auto& [chiave, valore] : testa.items()) {
+        scrivi_membro(f, chiave.c_str(), valore);
+        std::fputs(",\n", f);
+    }
+    std::fputs("  \"diagnostics\": [", f);
+    bool prima = true;
+    for (const diagnostica& d : m.diagnostiche) {
+        if (d.avviso && !o.avvisi) continue;
+        std::fputs(prima ? "\n    " : ",\n    ", f);
+        scrivi_rientrato(f, diagnostica_json(d), 4);
+        prima = false;
+    }
+    std::fputs(prima ? "],\n" : "\n  ],\n", f);
     const totali_diagnostiche totali = conta_diagnostiche(m, o.avvisi);
-    j["counts"] = {{"errors", totali.errori},
+    scrivi_membro(f, "counts",
+                  {{"errors", totali.errori},
                    {"warnings", totali.avvisi},
                    {"notes", totali.note},
-                   {"not_shown", totali.omessi}};
-    j["io_error"] = esito.io_error ? nlohmann::ordered_json(as_utf8(esito.io_error->text()))
-                                   : nlohmann::ordered_json();
-    std::printf("%s\n", j.dump(2).c_str());
+                   {"not_shown", totali.omessi}});
+    std::fputs(",\n", f);
+    scrivi_membro(f, "io_error",
+                  esito.io_error ? nlohmann::ordered_json(as_utf8(esito.io_error->text()))
+                                 : nlohmann::ordered_json());
+    std::fputs("\n}\n", f);
 }
 
 int stato_uscita(const opzioni_compilazione& o, const compile_result& esito, int errori,

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text_excerpt.h"
 #include "common/windows_1252.h"
 
 namespace binario {
@@ -199,9 +200,11 @@ int64_t stato_caricamento::intero(const char* cosa, int64_t minimo, int64_t mass
             throw guasto_lettura{std::string("record cut short by the end of the file: ") + cosa +
                                  " is missing"};
         case lettore_voci::esito::non_numero:
-            throw guasto_lettura{std::string(cosa) + " \"" + testo + "\" is not a whole number"};
+            throw guasto_lettura{std::string(cosa) + " \"" + testo_in_breve(testo) +
+                                 "\" is not a whole number"};
         case lettore_voci::esito::fuori_misura:
-            throw guasto_lettura{std::string(cosa) + " " + testo + " does not fit " + larghezza};
+            throw guasto_lettura{std::string(cosa) + " " + testo_in_breve(testo) +
+                                 " does not fit " + larghezza};
     }
     if (v < minimo || v > massimo)
         throw guasto_lettura{std::string(cosa) + " " + std::to_string(v) + " does not fit " +
@@ -231,7 +234,7 @@ std::string stato_caricamento::testo(const char* cosa) {
         avvisato_a_capo = true;
         registra_avviso(m, "missing-values",
                         valori_mancanti() + "; its " + cosa + " is taken from line " +
-                            std::to_string(lettore.riga()) + ": \"" + t + "\"");
+                            std::to_string(lettore.riga()) + ": \"" + testo_in_breve(t) + "\"");
     }
     ++valori_letti;
     if (!letto)
@@ -288,7 +291,7 @@ void stato_caricamento::avvisa_voce_ignota(std::span<const std::string_view> par
     // text after the record's values, or else a comment.
     if ((virgola && !riga_del_record) || vicina()) {
         registra_avviso_pigro(m, "unknown-keyword", [&] {
-            const std::string citata = "\"" + v + "\"";
+            const std::string citata = "\"" + testo_in_breve(v) + "\"";
             const auto w = vicina();
             if (!w) return citata + " is not a keyword; the values after it are ignored";
             std::string messaggio =
@@ -299,7 +302,8 @@ void stato_caricamento::avvisa_voce_ignota(std::span<const std::string_view> par
         });
     } else if (riga_del_record) {
         registra_avviso_pigro(m, "trailing-text", [&] {
-            return "\"" + v + "\" after the record's values is not read: it is ignored";
+            return "\"" + testo_in_breve(v) +
+                   "\" after the record's values is not read: it is ignored";
         });
     } else {
         return;  // a comment line
@@ -310,7 +314,7 @@ void stato_caricamento::avvisa_voce_ignota(std::span<const std::string_view> par
 void stato_caricamento::avvisa_ultima_voce(bool riconosciuta) {
     if (ultima_voce_persa && riconosciuta)
         registra_avviso(m, "last-record-unread",
-                        "the last item \"" + m.riga +
+                        "the last item \"" + testo_in_breve(m.riga) +
                             "\" is not read as a record: the file must end with a line "
                             "that is no record, such as \"[fine]\"");
 }

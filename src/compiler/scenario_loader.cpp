@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/rounding.h"
+#include "common/text_excerpt.h"
 #include "compiler/loader_state.h"
 #include "compiler/plan_progress.h"
 #include "compiler/recorders.h"
@@ -72,7 +73,8 @@ void leggi_ripetizione(stato_caricamento& s) {
         v.valore3 = 9;
     else
         s.interrompi(errore_ripetizione_codici, std::nullopt,
-                     "signal repetition keyword \"" + m.riga + "\" names neither 4 nor 9 codes");
+                     "signal repetition keyword \"" + testo_in_breve(m.riga) +
+                         "\" names neither 4 nor 9 codes");
     if (v.valore2 == 0) v.valore3 = 0;
 }
 
@@ -255,7 +257,7 @@ void avvisa_mano_curva(modello& m) {
     for (size_t i = 0; i < r.size(); ++i) {
         if ((r[i] == 's' || r[i] == 'S') && i != dopo) {
             registra_avviso(m, "curve-hand",
-                            "curve keyword \"" + r +
+                            "curve keyword \"" + testo_in_breve(r) +
                                 "\" has an \"s\" that is not the hand "
                                 "letter right after \"curva\", so the curve turns left; write "
                                 "\"curvas\" for a left curve and \"curvad\" for a right one");
@@ -281,8 +283,9 @@ void curva(stato_caricamento& s) {
     for (int i = 0; i < 6 && c == 0; ++i)
         if (contiene(m.riga, std::string(1, static_cast<char>('1' + i)))) c = curvature_gradi[i];
     if (c == 0)
-        s.interrompi(errore_planimetria, std::nullopt,
-                     "curve keyword \"" + m.riga + "\" names no degree from 1 to 6");
+        s.interrompi(
+            errore_planimetria, std::nullopt,
+            "curve keyword \"" + testo_in_breve(m.riga) + "\" names no degree from 1 to 6");
     if (contiene(m.riga, "s")) {
         c = -c;
         avvisa_mano_curva(m);

@@ -1,7 +1,9 @@
 #include "lsp/language_server.h"
 
+#include "common/text_excerpt.h"
 #include "lsp/diagnostic_mapping.h"
 #include "lsp/editor_features.h"
+#include "lsp/json_limits.h"
 #include "lsp/related_record.h"
 #include "lsp/text_positions.h"
 #include "service/scenario_names.h"
@@ -65,6 +67,10 @@ void language_server::receive(std::string_view bytes) {
 }
 
 void language_server::handle(std::string_view body) {
+    if (std::optional<std::string> beyond = beyond_json_limits(body)) {
+        reply_error(nullptr, parse_error, *beyond);
+        return;
+    }
     nlohmann::json message = nlohmann::json::parse(body, nullptr, false);
     if (message.is_discarded()) {
         reply_error(nullptr, parse_error, "the message is not valid JSON");
@@ -140,7 +146,7 @@ nlohmann::json language_server::request(const std::string& method, const nlohman
         return hover_at(*doc, *kind, line, pos.at("character").get<uint32_t>(),
                         compiled_for(doc->path));
     }
-    throw rpc_error{method_not_found, "unknown method '" + method + "'"};
+    throw rpc_error{method_not_found, "unknown method '" + utf8_in_breve(method) + "'"};
 }
 
 void language_server::notification(const std::string& method, const nlohmann::json& params) {

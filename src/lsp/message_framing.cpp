@@ -7,14 +7,14 @@ namespace binario::lsp {
 
 namespace {
 
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
     return true;
 }
 
@@ -22,6 +22,40 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
+}
+
+constexpr std::string_view length_name = "content-length";
+// The longest "Content-Length: N" line looked for after a bad header.
+constexpr size_t max_length_line = 64;
+
+enum class match { yes, no, more };
+
+// Whether `s` begins with a line "Content-Length: N" (the name in any case, blanks
+// around the colon and after the number). No JSON body holds one: JSON escapes CR
+// and LF in its strings. Only the first max_length_line bytes are looked at, so the
+// answer depends on the bytes alone, not on how they were split as they came.
+match length_line_at(std::string_view s) {
+    const std::string_view w = s.substr(0, max_length_line);
+    const match past_end = s.size() < max_length_line ? match::more : match::no;
+    size_t i = 0;
+    for (; i < length_name.size(); ++i) {
+        if (i == w.size()) return past_end;
+        if (lower(w[i]) != length_name[i]) return match::no;
+    }
+    const auto blanks = [&] {
+        while (i < w.size() && (w[i] == ' ' || w[i] == '\t')) ++i;
+    };
+    blanks();
+    if (i == w.size()) return past_end;
+    if (w[i++] != ':') return match::no;
+    blanks();
+    const size_t digits = i;
+    while (i < w.size() && w[i] >= '0' && w[i] <= '9') ++i;
+    if (i == w.size()) return past_end;
+    if (i == digits) return match::no;
+    blanks();
+    if (i + 1 >= w.size()) return past_end;
+    return w[i] == '\r' && w[i + 1] == '\n' ? match::yes : match::no;
 }
 
 framed_message fault(std::string text) {
@@ -51,19 +85,48 @@ void message_reader::compact() {
     }
 }
 
-std::optional<framed_message> message_reader::read_header() {
+void message_reader::drop_body(size_t length) {
+    // The body's bytes are dropped as they come instead of being held.
+    const size_t held = std::min(length, buffer_.size() - start_);
+    start_ += held;
+    skip_ = length - held;
+    compact();
+}
+
+bool message_reader::resynchronise() {
     const std::string_view rest(buffer_.data() + start_, buffer_.size() - start_);
-    const size_t end = rest.find("\r\n\r\n");
-    if (end == std::string_view::npos) {
-        if (rest.size() > max_header) {
-            // No end of header in sight: drop what is held and start again.
-            start_ = buffer_.size();
-            compact();
-            return fault("header longer than " + std::to_string(max_header) + " bytes");
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (lower(rest[i]) != 'c') continue;
+        const match m = length_line_at(rest.substr(i));
+        if (m == match::no) continue;
+        start_ += i;
+        if (m == match::yes) {
+            lost_ = false;
+            return true;
         }
-        return std::nullopt;
+        compact();  // held: at most one line's start
+        return false;
+    }
+    start_ = buffer_.size();
+    compact();
+    return false;
+}
+
+std::optional<framed_message> message_reader::read_header() {
+    if (lost_ && !resynchronise()) return std::nullopt;
+    const std::string_view rest(buffer_.data() + start_, buffer_.size() - start_);
+    // The header block, its empty line included, must end within max_header bytes.
+    const size_t end = rest.substr(0, max_header).find("\r\n\r\n");
+    if (end == std::string_view::npos) {
+        if (rest.size() <= max_header) return std::nullopt;
+        // No end of header in sight: look for the next header past this one's start.
+        start_ += 1;
+        lost_ = true;
+        compact();
+        return fault("header longer than " + std::to_string(max_header) + " bytes");
     }
     const std::string_view header = rest.substr(0, end);
+    const size_t block = start_;
     start_ += end + 4;
     std::optional<size_t> length;
     std::string problem;
@@ -78,7 +141,7 @@ std::optional<framed_message> message_reader::read_header() {
             problem = "header line without ':'";
             continue;
         }
-        if (!same_name(trimmed(line.substr(0, colon)), "content-length")) continue;
+        if (!same_name(trimmed(line.substr(0, colon)), length_name)) continue;
         const std::string_view value = trimmed(line.substr(colon + 1));
         size_t n = 0;
         const auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -87,14 +150,21 @@ std::optional<framed_message> message_reader::read_header() {
         else
             length = n;
     }
-    if (!problem.empty()) return fault(problem);
-    if (!length) return fault("header without Content-Length");
-    if (*length > max_body) {
-        // Drop the body as it comes instead of holding it.
-        const size_t held = std::min(*length, buffer_.size() - start_);
-        start_ += held;
-        skip_ = *length - held;
+    if (!length) {
+        // Where the body ends is unknown: the next header tells. It is looked for
+        // from the block's second byte on, since a message glued to the end of
+        // garbage has its header line inside this block.
+        start_ = block + 1;
+        lost_ = true;
         compact();
+        return fault(problem.empty() ? "header without Content-Length" : problem);
+    }
+    if (!problem.empty()) {
+        drop_body(*length);
+        return fault(problem);
+    }
+    if (*length > max_body) {
+        drop_body(*length);
         return fault("message of " + std::to_string(*length) + " bytes is above the limit of " +
                      std::to_string(max_body));
     }

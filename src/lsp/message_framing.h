@@ -12,7 +12,10 @@
 namespace binario::lsp {
 
 // What the reader found next: a whole body, or a header it could not use. After a
-// bad header block the reader goes on with the bytes after that block.
+// bad header block whose Content-Length is known, the reader drops that many bytes
+// and goes on; when the length is unknown (no Content-Length, a garbled one, a
+// header too long), it drops bytes up to the next "Content-Length: N" line, so that
+// the messages after a typo are understood again.
 struct framed_message {
     bool ok = true;
     std::string body;   // when ok
@@ -22,7 +25,8 @@ struct framed_message {
 class message_reader {
   public:
     // Bodies above this size are refused (their bytes are skipped as they come);
-    // a header block above max_header bytes is refused too.
+    // a header block above max_header bytes is refused too. What the reader holds
+    // and the work per byte stay bounded whatever arrives.
     static constexpr size_t max_body = 64u << 20;
     static constexpr size_t max_header = 8192;
 
@@ -34,12 +38,17 @@ class message_reader {
 
   private:
     std::optional<framed_message> read_header();
+    // Looks for the start of the next header after a bad one; false while more
+    // bytes are needed to find it.
+    bool resynchronise();
+    void drop_body(size_t length);
     void compact();
 
     std::string buffer_;
     size_t start_ = 0;            // first byte not yet consumed
     std::optional<size_t> body_;  // length of the body being awaited
     size_t skip_ = 0;             // bytes of a refused body still to drop
+    bool lost_ = false;           // after a bad header of unknown length
 };
 
 // The body with its header, ready to write.
