@@ -47,9 +47,12 @@ bool curvatura_dal_piano(const planimetria_metrica& p, std::vector<float>& k) {
             // Straight track (a turn below a nanoradian, rounding) costs no trigonometry.
             const bool dritto = vettoriale * vettoriale <= 1e-18 * la2 * lb2;
             const double la = std::sqrt(la2), lb = std::sqrt(lb2);
-            const double c =
-                dritto ? 0.0
-                       : std::fabs(std::atan2(vettoriale, ax * bx + ay * by)) / ((la + lb) / 2.0);
+            // The turn: its sine is the cross product over the two lengths, which
+            // for the turns of a metre of track is the angle itself.
+            const double scalare = ax * bx + ay * by;
+            const double angolo = scalare > 0.0 ? std::fabs(vettoriale) / (la * lb)
+                                                : std::fabs(std::atan2(vettoriale, scalare));
+            const double c = dritto ? 0.0 : angolo / ((la + lb) / 2.0);
             const size_t i = static_cast<size_t>(m - 1);
             if (!dritto && la > 0 && lb > 0 && std::isfinite(c) && i < k.size()) {
                 k[i] = static_cast<float>(c);
@@ -74,14 +77,13 @@ percorso_marcia percorso_da_scenario(const std::vector<cella>& celle,
                                      const std::array<int32_t, numero_voci>* righe) {
     percorso_marcia p;
     const size_t metri = celle.size() * static_cast<size_t>(metri_cella);
-    p.limite_kmh.resize(metri);
-    p.pendenza.resize(metri);
+    p.limite_kmh.resize(celle.size());
+    p.pendenza.resize(celle.size());
     p.curvatura.assign(metri, 0.0f);
-    for (size_t c = 0; c < celle.size(); ++c)
-        for (size_t j = 0; j < static_cast<size_t>(metri_cella); ++j) {
-            p.limite_kmh[c * metri_cella + j] = celle[c].velocita * 5.0;
-            p.pendenza[c * metri_cella + j] = static_cast<float>(celle[c].pendenza - 100);
-        }
+    for (size_t c = 0; c < celle.size(); ++c) {
+        p.limite_kmh[c] = celle[c].velocita * 5.0;
+        p.pendenza[c] = static_cast<float>(celle[c].pendenza - 100);
+    }
     // Slowdowns: each start board with the next end board, from the chainage of
     // the one to that of the other. A start without its end (both in one cell)
     // lowers nothing: the bound stays a bound.
@@ -89,13 +91,14 @@ percorso_marcia percorso_da_scenario(const std::vector<cella>& celle,
     for (size_t c = 0; c < celle.size(); ++c) {
         if (celle[c].evento == evento_inizio_rallentamento) aperti.push_back(c);
         if (celle[c].evento != evento_fine_rallentamento || aperti.empty()) continue;
-        const int64_t da = progressiva_evento(static_cast<int64_t>(aperti.front()));
-        const int64_t a = progressiva_evento(static_cast<int64_t>(c));
+        // The event of cell k stands at chainage 50 (k - 1), where profile cell
+        // k - 1 starts: the slowdown covers the profile cells from the one before
+        // its start's event cell to the one before its end's.
+        const size_t da = aperti.front() > 0 ? aperti.front() - 1 : 0;
+        const size_t a = c > 0 ? c - 1 : 0;
         const double v = std::max<int16_t>(celle[aperti.front()].dato1, 0);
         aperti.pop_front();
-        for (int64_t x = std::max<int64_t>(da, 0); x < a && x < static_cast<int64_t>(metri); ++x)
-            p.limite_kmh[static_cast<size_t>(x)] =
-                std::min(p.limite_kmh[static_cast<size_t>(x)], v);
+        for (size_t k = da; k < a; ++k) p.limite_kmh[k] = std::min(p.limite_kmh[k], v);
     }
     p.con_piano = curvatura_dal_piano(piano, p.curvatura);
 
@@ -122,28 +125,30 @@ tratto_marcia tratto_da_percorso(const percorso_marcia& p, int32_t da, int32_t a
     const size_t n = static_cast<size_t>(salita ? int64_t{a} - da : int64_t{da} - a);
     t.limite.resize(n);
     t.pendenza.resize(n);
-    const int64_t metri = static_cast<int64_t>(p.limite_kmh.size());
+    const int64_t metri = p.metri();
     for (size_t i = 0; i < n; ++i) {
         // The metre of line the train covers i metres after the start.
         const int64_t x = salita ? int64_t{da} + static_cast<int64_t>(i)
                                  : int64_t{da} - 1 - static_cast<int64_t>(i);
         if (x < 0 || x >= metri) continue;  // no limit: no train may pass
         const size_t j = static_cast<size_t>(x);
-        t.limite[i] = p.limite_kmh[j] / 3.6;
-        const double g = salita ? p.pendenza[j] : -p.pendenza[j];
+        const size_t cella = j / metri_cella;
+        t.limite[i] = p.limite_kmh[cella] / 3.6;
+        const double g = salita ? p.pendenza[cella] : -p.pendenza[cella];
         t.pendenza[i] = g + coefficiente_curve * p.curvatura[j];
     }
     if (coda > 0) {
         // The least limit over the train's length behind its head (within the
         // section: the train starts there), by a sliding minimum.
         t.limite_treno.resize(n);
-        std::deque<size_t> finestra;
+        // The candidates are finestra[testa] to finestra[fine - 1], limits increasing.
+        std::vector<size_t> finestra(n);
+        size_t testa = 0, fine = 0;
         for (size_t i = 0; i < n; ++i) {
-            while (!finestra.empty() && t.limite[finestra.back()] >= t.limite[i])
-                finestra.pop_back();
-            finestra.push_back(i);
-            if (finestra.front() + static_cast<size_t>(coda) < i) finestra.pop_front();
-            t.limite_treno[i] = t.limite[finestra.front()];
+            while (fine > testa && t.limite[finestra[fine - 1]] >= t.limite[i]) --fine;
+            finestra[fine++] = i;
+            if (finestra[testa] + static_cast<size_t>(coda) < i) ++testa;
+            t.limite_treno[i] = t.limite[finestra[testa]];
         }
     }
     return t;

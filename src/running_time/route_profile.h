@@ -26,14 +26,23 @@ struct fermata {
 };
 
 struct percorso_marcia {
-    // One value per metre of the cell array (the line and the 7000 m after it).
+    // One value per cell (cell k: chainage 50 k to 50 k + 50), as the cells hold
+    // them; slowdowns start and end on cell bounds too.
     std::vector<double> limite_kmh;  // the train's limit, lowered by the slowdowns; 0: none
     std::vector<float> pendenza;     // per mille, positive when the chainage climbs
-    std::vector<float> curvatura;    // 1 / radius in 1/m; 0 on straight track or without a plan
-    bool con_piano = false;          // the plan gave the curvature
-    std::vector<fermata> fermate;    // in the table's order
-    int32_t massa_frenata = 0;       // braked-mass percentage
-    int32_t vetture = 0;             // number of cars
+    // One value per metre of the cell array: 1 / radius in 1/m; 0 on straight
+    // track or without a plan.
+    std::vector<float> curvatura;
+    bool con_piano = false;        // the plan gave the curvature
+    std::vector<fermata> fermate;  // in the table's order
+    int32_t massa_frenata = 0;     // braked-mass percentage
+    int32_t vetture = 0;           // number of cars
+
+    int64_t metri() const { return static_cast<int64_t>(curvatura.size()); }
+    // The limit of the metre from `metro` to metre + 1 (inside 0 to metri()).
+    double limite_kmh_a(int64_t metro) const {
+        return limite_kmh[static_cast<size_t>(metro / metri_cella)];
+    }
 };
 
 // Reads the route from a compiled scenario. `righe` gives the line of each

@@ -71,7 +71,7 @@ esito_orario calcola_orario(const percorso_marcia& p, const parametri_marcia& ri
         t.orario = int64_t{a.partenza} - a.sosta - da.partenza;
         const int32_t verso = a.progressiva >= da.progressiva ? 1 : -1;
         risultato_corsa r;
-        const int64_t metri = static_cast<int64_t>(p.limite_kmh.size());
+        const int64_t metri = p.metri();
         if (std::min(da.progressiva, a.progressiva) < 0 ||
             std::max(da.progressiva, a.progressiva) > metri) {
             // A station off the line's data: the metres past its end have no limit.
@@ -123,7 +123,7 @@ std::vector<punto_profilo_marcia> campiona_profilo(const percorso_marcia& p, con
                                                    int32_t passo) {
     std::vector<punto_profilo_marcia> punti;
     if (passo <= 0) passo = 1;
-    const int64_t metri = static_cast<int64_t>(p.limite_kmh.size());
+    const int64_t metri = p.metri();
     for (size_t k = 0; k < e.tratte.size(); ++k) {
         const esito_tratta& t = e.tratte[k];
         if (t.velocita.empty()) continue;
@@ -134,8 +134,7 @@ std::vector<punto_profilo_marcia> campiona_profilo(const percorso_marcia& p, con
             // The limit of the metre ahead of the point (behind it at the end).
             const int64_t avanti = i < n ? i : i - 1;
             const int64_t x = verso > 0 ? da + avanti : da - 1 - avanti;
-            const double limite =
-                x >= 0 && x < metri && n > 0 ? p.limite_kmh[static_cast<size_t>(x)] : 0.0;
+            const double limite = x >= 0 && x < metri && n > 0 ? p.limite_kmh_a(x) : 0.0;
             punti.push_back({k, static_cast<int32_t>(da + verso * i), limite,
                              t.velocita[static_cast<size_t>(i)] * 3.6,
                              t.tempo[static_cast<size_t>(i)]});
@@ -160,6 +159,8 @@ std::string nome_di(const fermata& f) {
 }  // namespace
 
 void segnala_orario(modello& m) {
+    // Nothing to say when both are turned off (as for 'binario timetable' itself).
+    if (!avviso_attivo(m, "timetable-impossible") && !avviso_attivo(m, "timetable-tight")) return;
     const percorso_marcia p =
         percorso_da_scenario(m.celle, m.tabella, m.planimetria, &m.righe_voci);
     if (p.fermate.size() < 2) return;
