@@ -172,6 +172,44 @@ TEST(RunCalculation, BoundIsAtMostTheTrainRunsReferenceTimes) {
     EXPECT_EQ(confronti, 9);
 }
 
+// A run toward lower chainage meets the same limits and the gradient turned: what
+// climbs one way falls the other. A station off the line's data has no limit to
+// run on, however far off it lies.
+TEST(Timetable, RunsBothWaysAndStationsOffTheLine) {
+    percorso_marcia p;
+    p.limite_kmh.assign(40, 60.0);  // 2000 m at 60 km/h
+    p.pendenza.assign(40, 30.0f);   // climbing 30 per mille toward higher chainage
+    p.curvatura.assign(2000, 0.0f);
+    for (size_t k = 10; k < 20; ++k) p.limite_kmh[k] = 30.0;
+    p.massa_frenata = 75;
+    p.vetture = 2;
+    p.fermate = {{1, "A", 0, 0, 1000, 0}, {2, "B", 2000, 30, 2000, 0}, {3, "C", 0, 0, 3000, 0}};
+    const esito_orario e = calcola_orario(p, parametri_marcia{}, true);
+    ASSERT_EQ(e.tratte.size(), 2u);
+    const esito_tratta& su = e.tratte[0];
+    const esito_tratta& giu = e.tratte[1];
+    EXPECT_NEAR(su.limite_minimo, 1500 / (60 * kmh) + 500 / (30 * kmh), 1e-6);
+    EXPECT_NEAR(giu.limite_minimo, su.limite_minimo, 1e-6);
+    ASSERT_TRUE(su.stima && giu.stima);
+    EXPECT_GT(*su.stima, *giu.stima);  // uphill is slower
+    EXPECT_EQ(su.orario, 970);
+    // The speed where the run passes 700 m lies within the 30 km/h stretch there.
+    const std::optional<double> nel_tratto = velocita_stimata_kmh(e, 700);
+    ASSERT_TRUE(nel_tratto);
+    EXPECT_LE(*nel_tratto, 30.0 + 1e-9);
+    // Downward, metre i of the run is chainage 2000 - i: 30 km/h at 700, more at 1500.
+    ASSERT_EQ(giu.velocita.size(), 2001u);
+    EXPECT_LE(giu.velocita[1300] / kmh, 30.0 + 1e-9);
+    EXPECT_GT(giu.velocita[500] / kmh, 40.0);
+
+    percorso_marcia fuori = p;
+    fuori.fermate[2].progressiva = -2000000000;
+    const esito_orario f = calcola_orario(fuori, parametri_marcia{}, false);
+    EXPECT_EQ(f.tratte[1].verdetto, verdetto_tratta::impossibile);
+    EXPECT_EQ(f.tratte[1].limite_nullo, -1);
+    EXPECT_TRUE(f.impossibile());
+}
+
 // --- Whole scenarios --------------------------------------------------------------------
 
 std::string testo_di(std::span<const std::string_view> righe) {
