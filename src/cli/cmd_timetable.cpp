@@ -136,7 +136,7 @@ nlohmann::json json_parametri(const parametri_usati& u) {
     return {
         {"a0_m_s2", u.accelerazione},
         {"power_w_kg", u.potenza_specifica},
-        {"braking_m_s2", numero_json(u.frenatura)},
+        {"braking_m_s2", u.frenatura},
         {"braking_from_braked_mass", u.frenatura_da_massa},
         {"braked_mass_percent", u.massa_frenata},
         {"cars", u.vetture},
