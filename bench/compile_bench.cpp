@@ -1,6 +1,7 @@
 // The compile stages in process, on the built-in scenario and on generated ones of
 // 34, 340 and 1000 km: load, code placement with stamping, serialisation of the
-// three compiled files, the whole compile, and the files written to a folder.
+// three compiled files, the whole compile, the files written to a folder, and the
+// timetable calculation on the compiled model.
 // Every benchmark reports "s_per_m", its time per metre of line.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
 #include "formats/compiled_files.h"
+#include "running_time/timetable.h"
 #include "scenario_generator.h"
 #include "service/compiled_output.h"
 
@@ -138,6 +140,18 @@ modello compilato(const caso& c) {
     return m;
 }
 
+// What 'binario timetable' computes on a compiled model: the route from cells,
+// table and plan, and every section's bound and estimate. To compare with compila.
+void orario(benchmark::State& st, const caso* c) {
+    const modello m = compilato(*c);
+    for (auto _ : st) {
+        const percorso_marcia p = percorso_da_scenario(m.celle, m.tabella, m.planimetria);
+        esito_orario e = calcola_orario(p, parametri_marcia{}, false);
+        benchmark::DoNotOptimize(e);
+    }
+    per_metro(st, *c);
+}
+
 // The three compiled files serialised to memory as the writer does it: the plan a
 // block at a time into one reused buffer, the table and the cells whole.
 void serializza(benchmark::State& st, const caso* c) {
@@ -214,6 +228,8 @@ void registra() {
                                      serializza_piano_intero, p)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("compila/" + c.nome).c_str(), compila, p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("orario/" + c.nome).c_str(), orario, p)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("scrivi/" + c.nome).c_str(), scrivi, p)
             ->Unit(benchmark::kMillisecond);

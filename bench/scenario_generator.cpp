@@ -8,6 +8,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/scenario_loader.h"
 #include "compiler/track_model.h"
+#include "running_time/timetable.h"
 
 namespace binario {
 namespace {
@@ -134,7 +135,9 @@ std::string testo_treno(const schema& g) {
     for (int32_t i = 0; i < g.periodi; i += g.passo_stazioni) {
         const int64_t p = int64_t{i} * periodo + 6000;
         if (!g.sulla_linea(p + 100)) break;
-        const int64_t partenza = 7 * 3600 + numero * 600;
+        // 900 s for each 10 km period between two stations: half as much again as
+        // the least time the limits allow, and more than the estimated run.
+        const int64_t partenza = 7 * 3600 + numero * 900 * int64_t{g.passo_stazioni};
         const bool senza_segnali = numero % 5 == 4;
         riga(t, "stazione,   ", p, ", ", senza_segnali ? 28 : (numero % 3 == 2 ? 22 : 12),
              ",  200,  0, 0, 0,  ", senza_segnali ? "0,0,0,  0,0,0" : "1,1,0,  4,1,1", ",   ",
@@ -200,6 +203,8 @@ std::string verifica_scenario(const scenario_generato& s) {
     if (esito.fermato != 0)
         return "the stamping step stopped with " + std::to_string(esito.fermato);
     if (!esito.da_scrivere()) return "the compile made no cell array";
+    // The timetable must be keepable too, as the compile service checks it.
+    if (m.errore_numero == 0 && m.diagnostiche.empty()) segnala_orario(m);
     if (m.errore_numero != 0 || !m.diagnostiche.empty()) {
         std::string t = "errore_numero " + std::to_string(m.errore_numero);
         for (const diagnostica& d : m.diagnostiche)

@@ -115,6 +115,8 @@ struct modello {
     std::vector<cella> celle;  // 0 to ultima_cella; empty until the line length is read
     planimetria_metrica planimetria;
     std::array<voce, numero_voci> tabella{};
+    // The line of each table row's record in its file (stations), 0 when none.
+    std::array<int32_t, numero_voci> righe_voci{};
     std::array<int32_t, massimo_gallerie + 1> inizio_gallerie{};
     std::array<int32_t, massimo_gallerie + 1> fine_gallerie{};
     int32_t numero_gallerie = 0;

@@ -133,6 +133,7 @@ void stazione(stato_caricamento& s) {
     modello& m = s.m;
     voce& r = riga_tabella(m, s.k);
     const int32_t k = s.k;
+    if (k >= 0 && k < numero_voci) m.righe_voci[static_cast<size_t>(k)] = m.riga_corrente;
     s.inizia_record("station", 17);
     r.valore3 = s.numero32("station chainage");
     const int32_t progressiva = r.valore3;

@@ -6,7 +6,7 @@ namespace binario {
 
 namespace {
 
-constexpr std::array<nome_avviso, 17> avvisi = {{
+constexpr std::array<nome_avviso, 19> avvisi = {{
     {"unknown-keyword", "an item that is no keyword, with values after it or close to a keyword"},
     {"trailing-text", "text after a record's values, which is not read (\"5 km\" reads 5)"},
     {"missing-values", "a record whose values run on into the next line"},
@@ -25,6 +25,9 @@ constexpr std::array<nome_avviso, 17> avvisi = {{
     {"last-record-unread", "a record on the file's last line, which is never read"},
     {"utf8-source", "note: a UTF-8 file whose texts are stored as Windows-1252"},
     {"too-many-errors", "note: the check after the stop gave up after 50 further errors"},
+    {"timetable-impossible",
+     "a section timetabled below the least time the speed limits allow (binario timetable)"},
+    {"timetable-tight", "note: a section timetabled below the estimated run (binario timetable)"},
 }};
 
 }  // namespace

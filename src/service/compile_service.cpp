@@ -15,6 +15,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/format_facts.h"
 #include "platform/utf8_paths.h"
+#include "running_time/timetable.h"
 #include "service/compiled_output.h"
 #include "service/plan_stream.h"
 #include "service/scenario_names.h"
@@ -253,6 +254,9 @@ esito_compilazione compile_model(const compile_request& r, const table_names& na
     m.treno = names.treno;
     const esito_compilazione esito =
         compila_modello(m, r.build_plan ? 1 : 0, linea, treno, plan_writer);
+    // Whether the timetable can be kept, for a scenario that compiled clean.
+    if (esito.celle_create && esito.fermato == 0 && m.errore_numero == 0 && m.conteggio.errori == 0)
+        segnala_orario(m);
     // The table holds the names in Windows-1252; the file names stay as given.
     m.linea = out.line_name;
     m.treno = out.train_code;

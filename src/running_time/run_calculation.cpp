@@ -1,0 +1,89 @@
+#include "running_time/run_calculation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace binario {
+
+double frenatura_da_massa_frenata(double lambda) {
+    return 0.0075 * lambda + 0.076;
+}
+
+double tempo_limite(const std::vector<double>& limite) {
+    double t = 0.0;
+    for (const double v : limite) {
+        if (!(v > 0.0)) return std::numeric_limits<double>::infinity();
+        t += 1.0 / v;
+    }
+    return t;
+}
+
+risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, bool con_profilo) {
+    risultato_corsa r;
+    const size_t n = t.limite.size();
+    for (size_t i = 0; i < n; ++i)
+        if (!(t.limite[i] > 0.0)) {
+            r.limite_nullo = static_cast<int32_t>(i);
+            break;
+        }
+    r.limite_minimo = tempo_limite(t.limite);
+    if (r.limite_nullo) return r;
+
+    const std::vector<double>& obbedito = t.limite_treno.empty() ? t.limite : t.limite_treno;
+    // The most point i may hold: the limits of the metres on either side of it.
+    // The train stands at both ends.
+    auto tetto = [&obbedito, n](size_t i) {
+        return i == 0 || i >= n ? 0.0 : std::min(obbedito[i - 1], obbedito[i]);
+    };
+
+    // Backward: braking at b to the stand at the end and to every lower limit.
+    std::vector<double> indietro(n + 1, 0.0);
+    const double due_b = 2.0 * f.frenatura;
+    for (size_t i = n; i-- > 0;) {
+        const double tetto_i = tetto(i);
+        const double w2 = indietro[i + 1] * indietro[i + 1] + due_b;
+        // At the limit, as most of the run is, no root is needed.
+        indietro[i] = w2 >= tetto_i * tetto_i ? tetto_i : std::sqrt(w2);
+    }
+
+    // Forward from standing, as fast as traction and gradient allow, up to the
+    // limits; the speed run is the lesser of it and the backward pass. A speed
+    // that falls to nothing before the end is a stall: the train cannot climb
+    // there, and the run ends (nothing is retried).
+    if (con_profilo) {
+        r.velocita.assign(n + 1, 0.0);
+        r.tempo.assign(n + 1, 0.0);
+    }
+    double avanti = 0.0;  // the forward pass at point i
+    double prima = 0.0;   // the speed run at point i
+    double tempo = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        // min(a0, p / v), dividing only above the speed where power takes over.
+        const double trazione = avanti * f.accelerazione <= f.potenza_specifica
+                                    ? f.accelerazione
+                                    : f.potenza_specifica / avanti;
+        const double a = trazione - gravita * t.pendenza[i] / 1000.0;
+        const double v2 = avanti * avanti + 2.0 * a;
+        if (v2 <= 0.0 && i + 1 < n) {
+            r.arresto = static_cast<int32_t>(i + 1);
+            r.velocita.clear();
+            r.tempo.clear();
+            return r;
+        }
+        const double tetto_i = tetto(i + 1);
+        avanti = v2 >= tetto_i * tetto_i ? tetto_i : std::sqrt(std::max(v2, 0.0));
+        const double v = std::min(avanti, indietro[i + 1]);
+        // Only a one-metre section stands at both its points: start and stop at a0.
+        tempo += prima + v > 0.0 ? 2.0 / (prima + v) : 2.0 * std::sqrt(1.0 / f.accelerazione);
+        prima = v;
+        if (con_profilo) {
+            r.velocita[i + 1] = v;
+            r.tempo[i + 1] = tempo;
+        }
+    }
+    r.stima = tempo;
+    return r;
+}
+
+}  // namespace binario
