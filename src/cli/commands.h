@@ -20,6 +20,8 @@ void registra_check(CLI::App& app, elenco_azioni& azioni);
 void registra_decompile(CLI::App& app, elenco_azioni& azioni);
 void registra_recover(CLI::App& app, elenco_azioni& azioni);
 void registra_lsp(CLI::App& app, elenco_azioni& azioni);
+void registra_new(CLI::App& app, elenco_azioni& azioni);
+void registra_documents(CLI::App& app, elenco_azioni& azioni);
 
 // The commands by name, in the order the help lists them.
 struct comando {
@@ -36,6 +38,8 @@ inline constexpr comando comandi[] = {
     {"decompile", registra_decompile},
     {"recover", registra_recover},
     {"lsp", registra_lsp},
+    {"new", registra_new},
+    {"documents", registra_documents},
 };
 
 // Registers the command named `scelto` alone when there is one of that name, else
