@@ -31,7 +31,9 @@ bool accorcia_una_parola(std::string& nome) {
 std::string taglia(std::string_view nome, size_t massimo) {
     if (nome.size() <= massimo) return std::string(nome);
     if (massimo == 0) return {};
-    return std::string(nome.substr(0, massimo - 1)) + ".";
+    std::string s(nome.substr(0, massimo - 1));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s + ".";
 }
 
 }  // namespace
