@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,240 @@ TEST(ComputedDocuments, FiguresAndTimes) {
     EXPECT_EQ(numero_treno("A 1"), "1");
     EXPECT_EQ(numero_treno("R 2314 bis"), "2314");
     EXPECT_EQ(numero_treno("IC X"), "ICX");
+}
+
+}  // namespace
+}  // namespace binario
+
+namespace binario {
+namespace {
+
+// ---- The notes ----------------------------------------------------------------------
+
+std::string note_di(const dati_documenti& d, const std::vector<tratto_stretto>& stretti = {}) {
+    for (const std::string& r : note_calcolate(d, {}, stretti)) {
+        // Lines of at most 95 characters, no blank left doubled inside the prose.
+        EXPECT_LE(r.size(), 95u) << r;
+        if (r.rfind("**", 0) != 0) {
+            EXPECT_EQ(r.find("  "), std::string::npos) << r;
+        }
+        EXPECT_EQ(r.find('\x1f'), std::string::npos) << r;
+    }
+    // The lines joined back into sentences: a line broken inside one ends in a blank.
+    std::string frasi;
+    for (const std::string& r : note_calcolate(d, {}, stretti))
+        frasi += r.empty() || r.back() != ' ' ? r + "\n" : r;
+    return frasi;
+}
+
+dati_documenti linea_breve() {
+    dati_documenti d;
+    d.linea = "Piano_Monte";
+    d.treno = "R 1";
+    d.lunghezza = 6000;
+    d.pendenze.assign(120, 0);
+    return d;
+}
+
+TEST(ComputedDocuments, NotesSentencesOneAndMany) {
+    // One of each: one tunnel, one stop, one stop without signals, one steep signal,
+    // one slowdown without prescription A.
+    dati_documenti uno = linea_breve();
+    uno.stazioni = {stazione(0, "PIANO", 8 * 3600, 0, 7),
+                    stazione(3000, "MOLINO", 8 * 3600 + 390, 30, 28),
+                    stazione(5800, "MONTE", 8 * 3600 + 720, 0, 6)};
+    for (size_t i = 50; i < 120; ++i) uno.pendenze[i] = 30;
+    uno.gallerie = {{3500, 3900}};
+    uno.segnali = {{2000, 0}, {5300, 30}};
+    uno.rallentamenti = {{4500, 4600, 20, false}};
+    const std::string n1 = note_di(uno);
+    for (const char* frase :
+         {"** Linea: PIANO - MONTE  ** Treno: Accelerato 1 **\n",
+          "La linea PIANO - MONTE \xE8 lunga 6 km. Il treno la percorre da PIANO a MONTE, per "
+          "5,8 km. Tra PIANO e MONTE la linea sale di 99 m, con pendenze fino al 30 per mille. "
+          "Lungo la linea si incontra una sola galleria, lunga 400 m. Le stazioni e le fermate "
+          "della linea sono 3: PIANO, MOLINO e MONTE.\n",
+          "Il treno Accelerato n. 1 parte da PIANO alle 8.00 e arriva a MONTE alle 8.12, dopo "
+          "12 minuti di viaggio. Lungo il percorso ferma a MOLINO. La fermata di MOLINO (km "
+          "3,000) non \xE8 protetta da segnali: tenete d'occhio la progressiva e preparatevi "
+          "per tempo a fermarvi. Prestate la massima attenzione al segnale posto in salita al "
+          "km 5,300: prima di esso la pendenza supera il 25 per mille, e se il segnale \xE8 "
+          "disposto a via impedita un treno che vi si fermi davanti potrebbe non riuscire a "
+          "ripartire. Rallentate quindi per tempo: arrivando piano, potreste trovarlo disposto "
+          "a via libera prima di dovervi fermare. Sulla linea \xE8 in vigore un rallentamento a "
+          "20 km/h per 100 m dal km 4,500.\n",
+          "\nBuon viaggio!\n"})
+        EXPECT_NE(n1.find(frase), std::string::npos) << frase << "\n---\n" << n1;
+
+    dati_documenti molti = uno;
+    molti.stazioni.insert(molti.stazioni.begin() + 1,
+                          stazione(1500, "PONTE", 8 * 3600 + 200, 0, 28));
+    molti.gallerie.push_back({4200, 5400});
+    molti.segnali.push_back({5700, 26});
+    molti.rallentamenti.push_back({5000, 5050, 30, true});
+    const std::string n2 = note_di(molti, {{"PIANO", "PONTE"}, {"MOLINO", "MONTE"}});
+    for (const char* frase :
+         {"Lungo la linea si incontrano 2 gallerie, per una lunghezza complessiva di 1.600 m; "
+          "la pi\xF9 lunga misura 1.200 m.",
+          "Lungo il percorso ferma a MOLINO; transita senza fermarsi da PONTE.",
+          "Nei tratti tra PIANO e PONTE e tra MOLINO e MONTE l'orario lascia poco margine: "
+          "evitate di perdere tempo.",
+          "Le fermate di PONTE (km 1,500) e MOLINO (km 3,000) non sono protette da segnali",
+          "ai segnali posti in salita al km 5,300 e al km 5,700: prima di ciascuno di essi",
+          "potreste trovare il segnale disposto a via libera",
+          "Sulla linea sono in vigore 2 rallentamenti, elencati nell'ordine di rallentamento: "
+          "a 20 km/h per 100 m dal km 4,500 e a 30 km/h per 50 m dal km 5,000. Quelli con la "
+          "prescrizione A vanno rispettati con tutto il treno, fino a quando l'ultimo veicolo "
+          "non avr\xE0 superato il tratto rallentato."})
+        EXPECT_NE(n2.find(frase), std::string::npos) << frase << "\n---\n" << n2;
+}
+
+TEST(ComputedDocuments, NotesLeaveOutWhatTheDataLacks) {
+    // No station, no tunnel, no slowdown, a flat line: no timetable sentence, no
+    // placeholder.
+    const std::string n = note_di(linea_breve());
+    EXPECT_EQ(n,
+              "** Linea: PIANO - MONTE  ** Treno: Accelerato 1 **\n\n"
+              "La linea PIANO - MONTE \xE8 lunga 6 km. La linea \xE8 tutta in piano. Lungo la "
+              "linea non ci sono gallerie.\n\n"
+              "Sulla linea non sono in vigore rallentamenti.\n\n"
+              "Buon viaggio!\n");
+}
+
+// ---- The commands -------------------------------------------------------------------
+
+const std::string linea_esempio = "Lavena_Torre Alta_linea.txt";
+const std::string treno_esempio = "Lavena_Torre Alta_A 1-.txt";
+const std::vector<std::string> documenti_esempio = {"Lavena_Torre Alta_A 1_note.txt",
+                                                    "Lavena_Torre Alta_A 1_rallentamenti.txt",
+                                                    "Lavena_Torre Alta_A 1_scheda_treno.txt"};
+
+// The built-in scenario's description files in `cartella`, the train file changed
+// by `cambia`.
+void esempio_in(const std::string& cartella,
+                const std::function<std::string(std::string)>& cambia = {}) {
+    test::scrivi(cartella + "/" + linea_esempio, componi_righe(righe_linea()));
+    const std::string treno = componi_righe(righe_treno());
+    test::scrivi(cartella + "/" + treno_esempio, cambia ? cambia(treno) : treno);
+}
+
+TEST(ComputedDocuments, CommandWritesTheSetAllOrNone) {
+    test::cartella_temporanea dir;
+    esempio_in(dir.percorso());
+    const std::string uscita = dir.file("carte");
+
+    // The folder is made; the three documents are written and listed.
+    esito_processo r = esegui_binario({"documents", dir.percorso(), "-o", uscita});
+    ASSERT_EQ(r.stato, 0) << r.err;
+    EXPECT_EQ(test::elenco(uscita), documenti_esempio);
+    const std::string ordine = test::leggi(uscita + "/" + documenti_esempio[1]);
+    EXPECT_EQ(ordine, componi_righe(righe_rallentamenti()));
+
+    // One of them stands in the folder: nothing is written, the others do not appear.
+    test::cartella_temporanea altro;
+    test::scrivi(altro.file(documenti_esempio[0]), "mine");
+    r = esegui_binario(
+        {"documents", dir.file(linea_esempio), dir.file(treno_esempio), "-o", altro.percorso()});
+    EXPECT_EQ(r.stato, 73);
+    EXPECT_NE(r.err.find("already exists; nothing was written (--force"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::elenco(altro.percorso()), std::vector<std::string>{documenti_esempio[0]});
+    EXPECT_EQ(test::leggi(altro.file(documenti_esempio[0])), "mine");
+
+    // --force replaces it; --json says what was written.
+    r = esegui_binario({"documents", dir.percorso(), "-o", altro.percorso(), "--force", "--json"});
+    ASSERT_EQ(r.stato, 0) << r.err;
+    EXPECT_EQ(test::elenco(altro.percorso()), documenti_esempio);
+    EXPECT_NE(r.out.find("\"kind\": \"order\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"bytes\": 3088"), std::string::npos) << r.out;
+
+    // -o - prints the one document chosen, byte for byte.
+    r = esegui_binario({"documents", dir.percorso(), "-o", "-", "--only", "order"});
+    EXPECT_EQ(r.stato, 0) << r.err;
+    EXPECT_EQ(r.out, ordine);
+}
+
+TEST(ComputedDocuments, CommandRefusesBadInput) {
+    test::cartella_temporanea dir;
+    // A station off the 50 m grid: error 8, as compile reports it; no document.
+    esempio_in(dir.percorso(), [](std::string t) {
+        t.replace(t.find("stazione,   14000"), 17, "stazione,   14010");
+        return t;
+    });
+    esito_processo r = esegui_binario({"documents", dir.percorso(), "-o", dir.file("carte")});
+    EXPECT_EQ(r.stato, 1);
+    EXPECT_NE(r.err.find("error 8"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no document was written"), std::string::npos) << r.err;
+    EXPECT_FALSE(test::esiste(dir.file("carte")));
+    const esito_processo compile = esegui_binario(
+        {"compile", dir.file(linea_esempio), dir.file(treno_esempio), "--out", dir.percorso()});
+    EXPECT_EQ(compile.stato, r.stato);
+
+    struct caso {
+        std::vector<std::string> argomenti;
+        const char* errore;
+    };
+    esempio_in(dir.percorso());
+    test::scrivi(dir.file("Altra_linea.txt"), "[generale]\r\n");
+    const std::vector<caso> casi = {
+        {{"documents", dir.percorso(), "-o", "-"}, "choose it with --only"},
+        {{"documents", dir.file(linea_esempio), dir.file(treno_esempio), "-o", dir.file("no/such")},
+         "nor the folder that would hold"},
+        {{"documents", dir.percorso(), "-o", dir.file("x")}, "several line description files"},
+        {{"documents", dir.file(linea_esempio), "-o", dir.file("x")}, "is no folder"},
+    };
+    for (const caso& c : casi) {
+        r = esegui_binario(c.argomenti);
+        EXPECT_EQ(r.stato, 64) << c.errore;
+        EXPECT_NE(r.err.find(c.errore), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(ComputedDocuments, CommandWithoutStationsWritesAnEmptyTimetable) {
+    test::cartella_temporanea dir;
+    esempio_in(dir.percorso(), [](std::string t) {
+        const size_t da = t.find("stazione,");
+        const size_t a = t.find("[rallentamenti]");
+        return t.erase(da, a - da);
+    });
+    const esito_processo r =
+        esegui_binario({"documents", dir.percorso(), "-o", "-", "--only", "sheet"});
+    EXPECT_EQ(r.stato, 0) << r.err;
+    EXPECT_NE(r.err.find("no station: the train sheet's timetable is empty"), std::string::npos)
+        << r.err;
+    const std::vector<std::string> righe = righe_di(r.out);
+    ASSERT_EQ(righe.size(), 22u);
+    EXPECT_EQ(righe[16], scheda::riga_bianca);
+    EXPECT_EQ(righe[18], scheda::riga_regola);
+}
+
+TEST(ComputedDocuments, StarterScenarioCompilesCleanAndGivesItsDocuments) {
+    test::cartella_temporanea dir;
+    const std::string cartella = dir.file("nuova");
+    esito_processo r = esegui_binario({"new", cartella});
+    ASSERT_EQ(r.stato, 0) << r.err;
+    const std::vector<std::string> file = {"Piano_Monte_R 1-.txt", "Piano_Monte_linea.txt"};
+    EXPECT_EQ(test::elenco(cartella), file);
+    r = esegui_binario({"check", cartella + "/" + file[1], cartella + "/" + file[0]});
+    EXPECT_EQ(r.stato, 0);
+    EXPECT_EQ(r.err, "0 errors, 0 warnings\n");
+
+    // Every record stands under a comment line without a comma.
+    const std::string linea = test::leggi(cartella + "/" + file[1]);
+    const std::vector<std::string> righe = righe_di(linea);
+    for (size_t i = 1; i < righe.size(); ++i)
+        if (righe[i].find(',') != std::string::npos) {
+            EXPECT_EQ(righe[i - 1].rfind("-- ", 0), 0u) << righe[i];
+        }
+
+    r = esegui_binario({"documents", cartella, "-o", cartella});
+    EXPECT_EQ(r.stato, 0) << r.err;
+    EXPECT_EQ(test::elenco(cartella).size(), 5u);
+
+    r = esegui_binario({"new", cartella});
+    EXPECT_EQ(r.stato, 73);
+    EXPECT_EQ(test::leggi(cartella + "/" + file[1]), linea);
 }
 
 }  // namespace
