@@ -413,7 +413,8 @@ TEST(ComputedDocuments, NotesSentencesOneAndMany) {
 
     dati_documenti molti = uno;
     molti.stazioni.insert(molti.stazioni.begin() + 1,
-                          stazione(1500, "PONTE", 8 * 3600 + 200, 0, 28));
+                          stazione(1500, "PONTE", 8 * 3600 + 200, 20, 28));
+    molti.stazioni.insert(molti.stazioni.end() - 1, stazione(4300, "BIVIO", 8 * 3600 + 500, 0));
     molti.gallerie.push_back({4200, 5400});
     molti.segnali.push_back({5700, 26});
     molti.rallentamenti.push_back({5000, 5050, 30, true});
@@ -421,7 +422,7 @@ TEST(ComputedDocuments, NotesSentencesOneAndMany) {
     for (const char* frase :
          {"Lungo la linea si incontrano 2 gallerie, per una lunghezza complessiva di 1.600 m; "
           "la pi\xF9 lunga misura 1.200 m.",
-          "Lungo il percorso ferma a MOLINO; transita senza fermarsi da PONTE.",
+          "Lungo il percorso ferma a PONTE e MOLINO; transita senza fermarsi da BIVIO.",
           "Nei tratti tra PIANO e PONTE e tra MOLINO e MONTE l'orario lascia poco margine: "
           "evitate di perdere tempo.",
           "Le fermate di PONTE (km 1,500) e MOLINO (km 3,000) non sono protette da segnali",
@@ -432,6 +433,16 @@ TEST(ComputedDocuments, NotesSentencesOneAndMany) {
           "prescrizione A vanno rispettati con tutto il treno, fino a quando l'ultimo veicolo "
           "non avr\xE0 superato il tratto rallentato."})
         EXPECT_NE(n2.find(frase), std::string::npos) << frase << "\n---\n" << n2;
+}
+
+TEST(ComputedDocuments, NotesTimesOfTheRun) {
+    dati_documenti d = linea_breve();
+    d.stazioni = {stazione(0, "A", 3600 + 300, 0, 7),
+                  stazione(5000, "B", 2 * 3600 + 3600 + 360, 0, 6)};
+    EXPECT_NE(note_di(d).find("parte da A all'1.05 e arriva a B alle 3.06, dopo 2 ore e un minuto "
+                              "di viaggio."),
+              std::string::npos)
+        << note_di(d);
 }
 
 TEST(ComputedDocuments, NotesLeaveOutWhatTheDataLacks) {

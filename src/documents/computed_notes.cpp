@@ -65,6 +65,12 @@ dislivello calcola_dislivello(const std::vector<int32_t>& pendenze, int64_t da, 
     return d;
 }
 
+// " alle 7.15", but " all'1.05": the article elides before "una".
+std::string alle(int64_t secondi) {
+    const std::string ora = ora_minuti(secondi);
+    return (ora.rfind("1.", 0) == 0 ? t(" all'") : t(" alle ")) + ora;
+}
+
 std::string durata(int64_t secondi) {
     const int64_t minuti_tutti = (secondi + 30) / 60;
     const int64_t ore = minuti_tutti / 60, minuti = minuti_tutti % 60;
@@ -83,7 +89,8 @@ std::vector<std::string> paragrafo_linea(const dati_documenti& d) {
     const bool capolinea = st.size() >= 2 && st.back().progressiva > st.front().progressiva;
     if (capolinea)
         f.push_back(t("Il treno la percorre da ") + st.front().nome + " a " + st.back().nome +
-                    ", per " + chilometri(st.back().progressiva - st.front().progressiva) + unito + "km.");
+                    ", per " + chilometri(st.back().progressiva - st.front().progressiva) + unito +
+                    "km.");
 
     const int64_t da = capolinea ? st.front().progressiva : 0;
     const int64_t a = capolinea ? st.back().progressiva : d.lunghezza;
@@ -148,9 +155,12 @@ std::string frase_fermate(const dati_documenti& d) {
 std::string frase_senza_segnali(const dati_documenti& d) {
     constexpr int32_t genere_senza_segnali = 25;
     std::vector<std::string> fermate;
-    for (const stazione_documento& s : d.stazioni)
-        if (s.genere >= genere_senza_segnali)
+    // Where the train stops: a stop it passes through needs no warning.
+    for (size_t i = 1; i < d.stazioni.size(); ++i) {
+        const stazione_documento& s = d.stazioni[i];
+        if (s.genere >= genere_senza_segnali && (s.sosta > 0 || i + 1 == d.stazioni.size()))
             fermate.push_back(s.nome + " (km" + unito + km_virgola(s.progressiva) + ")");
+    }
     if (fermate.empty()) return {};
     const std::string consiglio =
         t(": tenete d'occhio la progressiva e preparatevi per tempo a fermarvi.");
@@ -162,7 +172,8 @@ std::string frase_senza_segnali(const dati_documenti& d) {
 std::string frase_segnali_in_salita(const dati_documenti& d, int32_t soglia) {
     std::vector<std::string> posti;
     for (const segnale_documento& s : d.segnali)
-        if (s.pendenza > soglia) posti.push_back("al" + unito + "km" + unito + km_virgola(s.progressiva));
+        if (s.pendenza > soglia)
+            posti.push_back("al" + unito + "km" + unito + km_virgola(s.progressiva));
     if (posti.empty()) return {};
     const std::string pendenza =
         t(" la pendenza supera il ") + std::to_string(soglia) + per_mille +
@@ -227,8 +238,8 @@ std::vector<std::string> paragrafo_treno(const dati_documenti& d, const opzioni_
                                   "n." + unito + numero_treno(d.treno);
         const int32_t partenza = st.front().orario;
         const int32_t arrivo = st.back().orario - st.back().sosta;
-        std::string s = treno + " parte da " + st.front().nome + " alle " + ora_minuti(partenza) +
-                        " e arriva a " + st.back().nome + " alle " + ora_minuti(arrivo);
+        std::string s = treno + " parte da " + st.front().nome + alle(partenza) + " e arriva a " +
+                        st.back().nome + alle(arrivo);
         constexpr int64_t giorno = 24 * 3600;
         const int64_t viaggio = ((arrivo - partenza) % giorno + giorno) % giorno;
         if (viaggio >= 30) s += ", dopo " + durata(viaggio) + " di viaggio";
