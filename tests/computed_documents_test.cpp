@@ -539,6 +539,18 @@ TEST(ComputedDocuments, CommandRefusesBadInput) {
         {{"documents", dir.percorso(), "-o", dir.file("x")}, "several line description files"},
         {{"documents", dir.file(linea_esempio), "-o", dir.file("x")}, "is no folder"},
     };
+    // A document never takes the place of the file it was computed from, --force or not.
+    test::cartella_temporanea stesso;
+    const std::string treno = componi_righe(righe_treno());
+    test::scrivi(stesso.file(linea_esempio), componi_righe(righe_linea()));
+    test::scrivi(stesso.file(documenti_esempio[0]), treno);
+    r = esegui_binario({"documents", stesso.file(linea_esempio), stesso.file(documenti_esempio[0]),
+                        "--treno", "A 1", "-o", stesso.percorso(), "--force"});
+    EXPECT_EQ(r.stato, 64);
+    EXPECT_NE(r.err.find("would replace a description file"), std::string::npos) << r.err;
+    EXPECT_EQ(test::leggi(stesso.file(documenti_esempio[0])), treno);
+    EXPECT_EQ(test::elenco(stesso.percorso()).size(), 2u);
+
     for (const caso& c : casi) {
         r = esegui_binario(c.argomenti);
         EXPECT_EQ(r.stato, 64) << c.errore;

@@ -1,5 +1,6 @@
 // binario documents: the driver's train sheet, slowdown order and line notes of a
 // scenario, computed from its description files.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -139,7 +140,8 @@ void stampa_json(const documents_result& esito, const text_set_result& scritto,
     std::printf("%s\n", j.dump(2).c_str());
 }
 
-int in_cartella(documents_result& esito, const opzioni_documents& o) {
+int in_cartella(documents_result& esito, const opzioni_documents& o,
+                const std::vector<std::string>& entrate) {
     text_set_request r;
     r.folder = o.uscita;
     r.replace = o.forza;
@@ -154,7 +156,13 @@ int in_cartella(documents_result& esito, const opzioni_documents& o) {
     for (const document_text& d : scelti) r.files.push_back({d.name, d.content});
     esito.documents = scelti;
 
+    r.inputs = entrate;
     const text_set_result s = write_text_set(r);
+    if (s.input_replaced) {
+        nota("the document " + tra_apici(*s.input_replaced) +
+             " would replace a description file it was computed from; choose another folder");
+        return exit_usage;
+    }
     if (s.folder_missing) {
         nota("neither " + tra_apici(o.uscita) + " nor the folder that would hold it exists");
         return exit_usage;
@@ -230,7 +238,9 @@ int esegui_documents(const opzioni_documents& o) {
     if (const std::optional<int> stato = rifiuto(esito)) return *stato;
     if (esito.no_stations)
         nota("the scenario has no station: the train sheet's timetable is empty");
-    return o.uscita == "-" ? su_uscita_standard(esito, o) : in_cartella(esito, o);
+    return o.uscita == "-"
+               ? su_uscita_standard(esito, o)
+               : in_cartella(esito, o, {r.compile.line_file.path, r.compile.train_file.path});
 }
 
 }  // namespace

@@ -40,8 +40,10 @@ std::string maiuscole(std::string_view testo);
 std::string accorcia_nome(std::string_view nome, size_t massimo);
 
 // Two names joined by " - " within `massimo` characters: the longer of the two
-// (the second on a tie) loses a word at a time by the rule above, then the other;
-// if both are cut as far as words go, each is cut to half the room.
+// (the second on a tie) loses a word at a time by the rule above, and when it has
+// none left to cut, the other; if that is still too long, a name that fits in half
+// the room keeps its length and the other is cut to the rest, else both are cut to
+// half the room each, with a dot.
 std::string accorcia_coppia(std::string_view primo, std::string_view secondo, size_t massimo);
 
 }  // namespace binario

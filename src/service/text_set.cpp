@@ -46,8 +46,16 @@ text_set_result write_text_set(const text_set_request& r) {
         for (const text_file& f : r.files) {
             const std::string path = percorso_in(r.folder, f.name);
             std::error_code ec;
-            if (std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(path), ec)))
+            if (std::filesystem::exists(
+                    std::filesystem::symlink_status(path_from_utf8(path), ec))) {
                 existing.push_back(path);
+                for (const std::string& input : r.inputs)
+                    if (std::filesystem::equivalent(path_from_utf8(path), path_from_utf8(input),
+                                                    ec)) {
+                        out.input_replaced = path;
+                        return out;
+                    }
+            }
             files.push_back({path, f.content});
         }
         if (!r.replace && !existing.empty()) {

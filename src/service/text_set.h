@@ -21,7 +21,8 @@ struct text_file {
 struct text_set_request {
     std::string folder;  // made when missing and its parent exists
     std::vector<text_file> files;
-    bool replace = false;  // false: a file already there stops the whole set
+    bool replace = false;             // false: a file already there stops the whole set
+    std::vector<std::string> inputs;  // files the set was made from: never replaced
     bool wait_for_folder = true;
     std::function<void()> on_wait;
 };
@@ -32,6 +33,7 @@ struct text_set_result {
     bool folder_created = false;
     bool folder_missing = false;  // neither the folder nor its parent exists: nothing written
     bool folder_busy = false;     // in use, and not to be waited for
+    std::optional<std::string> input_replaced;  // a file of the set is one of the inputs
     std::optional<io_failure> error;
     errore_insieme::stato set_state = errore_insieme::stato::invariato;
 };
