@@ -1,5 +1,6 @@
 // binario documents: the driver's train sheet, slowdown order and line notes of a
 // scenario, computed from its description files.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,9 +28,9 @@ namespace {
 constexpr const char* prefisso = "binario documents: ";
 
 struct opzioni_documents {
-    std::vector<std::string> sorgenti;  // LINE TRAIN, or DIR
-    std::string uscita;                 // -o: a folder, or "-"
-    std::string solo;                   // --only
+    std::array<std::string, 2> sorgenti;  // LINE TRAIN, or DIR and nothing
+    std::string uscita;                   // -o: a folder, or "-"
+    std::string solo;                     // --only
     std::optional<std::string> linea, treno;
     bool forza = false;
     bool json = false;
@@ -206,7 +207,7 @@ int esegui_documents(const opzioni_documents& o) {
         return exit_usage;
     }
     documents_request r;
-    if (o.sorgenti.size() == 1) {
+    if (o.sorgenti[1].empty()) {
         if (!folder_exists(o.sorgenti[0])) {
             nota(tra_apici(o.sorgenti[0]) +
                  " is no folder: give a folder holding one scenario, or LINE TRAIN");
@@ -251,11 +252,11 @@ void registra_documents(CLI::App& app, elenco_azioni& azioni) {
         "documents",
         "Compute the driver's train sheet, slowdown order and line notes of a scenario from "
         "its description files (which are only read).");
-    cmd->add_option("SOURCES", o->sorgenti,
-                    "LINE TRAIN, the two description files; or DIR, a folder holding one line "
-                    "file NAME_linea.txt and one train file NAME_CODE-.txt")
-        ->required()
-        ->expected(1, 2);
+    cmd->add_option("LINE", o->sorgenti[0],
+                    "Line description file; or DIR, a folder holding one line file "
+                    "NAME_linea.txt and one train file NAME_CODE-.txt, in place of LINE TRAIN")
+        ->required();
+    cmd->add_option("TRAIN", o->sorgenti[1], "Train description file (with LINE)");
     cmd->add_option("-o,--output", o->uscita,
                     "Folder to write the three documents into, made when missing (its parent "
                     "must exist); '-' prints the document chosen with --only")
