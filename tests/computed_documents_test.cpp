@@ -374,7 +374,7 @@ std::string note_di(const dati_documenti& d, const std::vector<tratto_stretto>& 
 
 dati_documenti linea_breve() {
     dati_documenti d;
-    d.linea = "Piano_Monte";
+    d.linea = "Valle_Monte";
     d.treno = "R 1";
     d.lunghezza = 6000;
     d.pendenze.assign(120, 0);
@@ -385,7 +385,7 @@ TEST(ComputedDocuments, NotesSentencesOneAndMany) {
     // One of each: one tunnel, one stop, one stop without signals, one steep signal,
     // one slowdown without prescription A.
     dati_documenti uno = linea_breve();
-    uno.stazioni = {stazione(0, "PIANO", 8 * 3600, 0, 7),
+    uno.stazioni = {stazione(0, "VALLE", 8 * 3600, 0, 7),
                     stazione(3000, "MOLINO", 8 * 3600 + 390, 30, 28),
                     stazione(5800, "MONTE", 8 * 3600 + 720, 0, 6)};
     for (size_t i = 50; i < 120; ++i) uno.pendenze[i] = 30;
@@ -394,12 +394,12 @@ TEST(ComputedDocuments, NotesSentencesOneAndMany) {
     uno.rallentamenti = {{4500, 4600, 20, false}};
     const std::string n1 = note_di(uno);
     for (const char* frase :
-         {"** Linea: PIANO - MONTE  ** Treno: Accelerato 1 **\n",
-          "La linea PIANO - MONTE \xE8 lunga 6 km. Il treno la percorre da PIANO a MONTE, per "
-          "5,8 km. Tra PIANO e MONTE la linea sale di 99 m, con pendenze fino al 30 per mille. "
+         {"** Linea: VALLE - MONTE  ** Treno: Accelerato 1 **\n",
+          "La linea VALLE - MONTE \xE8 lunga 6 km. Il treno la percorre da VALLE a MONTE, per "
+          "5,8 km. Tra VALLE e MONTE la linea sale di 99 m, con pendenze fino al 30 per mille. "
           "Lungo la linea si incontra una sola galleria, lunga 400 m. Le stazioni e le fermate "
-          "della linea sono 3: PIANO, MOLINO e MONTE.\n",
-          "Il treno Accelerato n. 1 parte da PIANO alle 8.00 e arriva a MONTE alle 8.12, dopo "
+          "della linea sono 3: VALLE, MOLINO e MONTE.\n",
+          "Il treno Accelerato n. 1 parte da VALLE alle 8.00 e arriva a MONTE alle 8.12, dopo "
           "12 minuti di viaggio. Lungo il percorso ferma a MOLINO. La fermata di MOLINO (km "
           "3,000) non \xE8 protetta da segnali: tenete d'occhio la progressiva e preparatevi "
           "per tempo a fermarvi. Prestate la massima attenzione al segnale posto in salita al "
@@ -418,12 +418,12 @@ TEST(ComputedDocuments, NotesSentencesOneAndMany) {
     molti.gallerie.push_back({4200, 5400});
     molti.segnali.push_back({5700, 26});
     molti.rallentamenti.push_back({5000, 5050, 30, true});
-    const std::string n2 = note_di(molti, {{"PIANO", "PONTE"}, {"MOLINO", "MONTE"}});
+    const std::string n2 = note_di(molti, {{"VALLE", "PONTE"}, {"MOLINO", "MONTE"}});
     for (const char* frase :
          {"Lungo la linea si incontrano 2 gallerie, per una lunghezza complessiva di 1.600 m; "
           "la pi\xF9 lunga misura 1.200 m.",
           "Lungo il percorso ferma a PONTE e MOLINO; transita senza fermarsi da BIVIO.",
-          "Nei tratti tra PIANO e PONTE e tra MOLINO e MONTE l'orario lascia poco margine: "
+          "Nei tratti tra VALLE e PONTE e tra MOLINO e MONTE l'orario lascia poco margine: "
           "evitate di perdere tempo.",
           "Le fermate di PONTE (km 1,500) e MOLINO (km 3,000) non sono protette da segnali",
           "ai segnali posti in salita al km 5,300 e al km 5,700: prima di ciascuno di essi",
@@ -450,8 +450,8 @@ TEST(ComputedDocuments, NotesLeaveOutWhatTheDataLacks) {
     // placeholder.
     const std::string n = note_di(linea_breve());
     EXPECT_EQ(n,
-              "** Linea: PIANO - MONTE  ** Treno: Accelerato 1 **\n\n"
-              "La linea PIANO - MONTE \xE8 lunga 6 km. La linea \xE8 tutta in piano. Lungo la "
+              "** Linea: VALLE - MONTE  ** Treno: Accelerato 1 **\n\n"
+              "La linea VALLE - MONTE \xE8 lunga 6 km. La linea \xE8 tutta in piano. Lungo la "
               "linea non ci sono gallerie.\n\n"
               "Sulla linea non sono in vigore rallentamenti.\n\n"
               "Buon viaggio!\n");
@@ -582,7 +582,7 @@ TEST(ComputedDocuments, StarterScenarioCompilesCleanAndGivesItsDocuments) {
     const std::string cartella = dir.file("nuova");
     esito_processo r = esegui_binario({"new", cartella});
     ASSERT_EQ(r.stato, 0) << r.err;
-    const std::vector<std::string> file = {"Piano_Monte_R 1-.txt", "Piano_Monte_linea.txt"};
+    const std::vector<std::string> file = {"Valle_Monte_R 1-.txt", "Valle_Monte_linea.txt"};
     EXPECT_EQ(test::elenco(cartella), file);
     r = esegui_binario({"check", cartella + "/" + file[1], cartella + "/" + file[0]});
     EXPECT_EQ(r.stato, 0);

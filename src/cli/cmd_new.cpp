@@ -92,7 +92,7 @@ void registra_new(CLI::App& app, elenco_azioni& azioni) {
         "The scenario compiles without a warning; 'binario documents DIR -o DIR' writes its\n"
         "driver's documents. 'binario example' writes the built-in scenario instead.\n"
         "Example: binario new my_line\n"
-        "  writes 'my_line/Piano_Monte_linea.txt' and 'my_line/Piano_Monte_R 1-.txt'\n"
+        "  writes 'my_line/Valle_Monte_linea.txt' and 'my_line/Valle_Monte_R 1-.txt'\n"
         "Exit status: 0 written; 64 bad command line, or neither DIR nor its parent exists;\n"
         "73 DIR already holds one of the files and --force was not given (nothing written);\n"
         "74 a file cannot be written; 75 DIR is in use and --no-wait was given.");

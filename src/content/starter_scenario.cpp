@@ -54,7 +54,7 @@ constexpr std::array linea = std::to_array<std::string_view>({
 });
 
 constexpr std::array treno = std::to_array<std::string_view>({
-    "Starter train of 'binario new' on Piano_Monte: three stations in 14 minutes.",
+    "Starter train of 'binario new' on Valle_Monte: three stations in 14 minutes.",
     "Comments: a line that holds a '-' and no comma is skipped by the reader; one such line",
     "may stand above each record (at most two in a row).",
     "Everything above the line that opens the general section is skipped.",
@@ -77,7 +77,7 @@ constexpr std::array treno = std::to_array<std::string_view>({
     "velocita,   2500,    40",
     "[stazioni]",
     "-- stazione: chainage; type; platform m; flags 3; group 3; group 3; stop s; h; min; s; name",
-    "stazione,       0,  7,  200,  1, 0, 0,  1,1,0,  2,1,1,    1,   8, 0, 0, PIANO",
+    "stazione,       0,  7,  200,  1, 0, 0,  1,1,0,  2,1,1,    1,   8, 0, 0, VALLE",
     "-- stazione: type 12 centres the platform; 30 s stop; departs 8.07",
     "stazione,    3000, 12,  200,  0, 0, 0,  1,1,0,  4,1,1,   30,   8, 7, 0, MOLINO",
     "-- stazione: the terminus (type 6); no stop time; arrives 8.14",

@@ -8,7 +8,7 @@
 
 namespace binario {
 
-inline constexpr std::string_view linea_iniziale = "Piano_Monte";
+inline constexpr std::string_view linea_iniziale = "Valle_Monte";
 inline constexpr std::string_view treno_iniziale = "R 1";
 
 // The lines of the two description files, without line ends.
