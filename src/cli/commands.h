@@ -21,6 +21,8 @@ void registra_decompile(CLI::App& app, elenco_azioni& azioni);
 void registra_recover(CLI::App& app, elenco_azioni& azioni);
 void registra_lsp(CLI::App& app, elenco_azioni& azioni);
 void registra_timetable(CLI::App& app, elenco_azioni& azioni);
+void registra_new(CLI::App& app, elenco_azioni& azioni);
+void registra_documents(CLI::App& app, elenco_azioni& azioni);
 
 // The commands by name, in the order the help lists them.
 struct comando {
@@ -38,6 +40,8 @@ inline constexpr comando comandi[] = {
     {"recover", registra_recover},
     {"lsp", registra_lsp},
     {"timetable", registra_timetable},
+    {"new", registra_new},
+    {"documents", registra_documents},
 };
 
 // Registers the command named `scelto` alone when there is one of that name, else

@@ -4,31 +4,29 @@
 
 #include "common/file_names.h"
 #include "common/text_file_writer.h"
+#include "documents/document_layouts.h"
 
 namespace binario {
 
 namespace {
 
-// The empty row and the rule row of the slowdown table, 82 characters each.
-constexpr std::string_view riga_bianca =
-    " |   |                            |            |          |         |            |";
-constexpr std::string_view riga_regola =
-    " |___|____________________________|____________|__________|_________|____________|";
+using ordine::riga_bianca;
+using ordine::riga_regola;
 
 // The order "Modulo M. 3" with its single slowdown, followed by 24 empty rows and
 // the key of the prescriptions. The train is named "A1" whatever its code; the last
 // line is two blanks.
 constexpr std::array<std::string_view, 44> righe = {
-    "                             Modulo M. 3",
-    "                           ORDINE DI RALLENTAMENTO",
-    " ________________________________________________________________________________",
+    ordine::modulo,
+    ordine::titolo,
+    ordine::regola_titolo,
     "  Linea  LAVENA-TORRE ALTA",
     "",
     "  Si ordina al macchinista del treno A1  di effettuare i seguenti rallentamenti:",
-    "  _______________________________________________________________________________",
-    " |   |                            |Inizio dopo |          |         |            |",
-    " | N.|      FRA LE STAZIONI       | il cippo   | Velocita'|Lunghezza|Prescrizioni|",
-    " |   |   (o nelle Stazioni di)    |chilometrico|          |   metri | specifiche |",
+    ordine::tabella_sopra,
+    ordine::tabella_titoli_1,
+    ordine::tabella_titoli_2,
+    ordine::tabella_titoli_3,
     riga_regola,
     riga_bianca,
     " | 1 |   VALDRAGONE - BORGO MAGG. |    25+500  |   15     |   100   | - A -      |",
@@ -58,10 +56,10 @@ constexpr std::array<std::string_view, 44> righe = {
     riga_bianca,
     riga_regola,
     "",
-    "              Prescrizioni specifiche",
-    " A - Da rispettare con tutto il treno (per i treni viaggiatori)",
+    ordine::legenda_titolo,
+    ordine::legenda_a,
     "",
-    "  ",
+    ordine::ultima_riga,
     fine_del_file,
 };
 

@@ -4,34 +4,32 @@
 
 #include "common/file_names.h"
 #include "common/text_file_writer.h"
+#include "documents/document_layouts.h"
 
 namespace binario {
 
 namespace {
 
-// The empty row and the closing rule of the timetable table, 83 characters each.
-constexpr std::string_view riga_bianca =
-    " |     |     |          |     |                            |                |     |";
-constexpr std::string_view riga_regola =
-    " |_____|_____|__________|_____|____________________________|________________|_____|";
+using scheda::riga_bianca;
+using scheda::riga_regola;
 
 // The sheet of train "A 1": heading box, classification and braked mass, then the
 // timetable table. Every blank is part of the text; line 8 ends in seven blanks.
 constexpr std::array<std::string_view, 53> righe = {
     "",
-    "  ___________________                                               ______________",
-    " |                   |                    SCHEDA                   |              |",
+    scheda::testata_sopra,
+    scheda::testata_titolo,
     " |   TRENO n. 1      |                   da: LAVENA F.S.           |    V=75 B    |",
     " |___________________|                    a: TORRE ALTA            |     75%      |",
-    "                                                                   |______________|",
-    "  ___________________                ___________________",
-    " |  CLASSIFICAZIONE  |              |  MASSA BLOCCATA   |       ",
+    scheda::testata_chiusura_lato,
+    scheda::riquadri_sopra,
+    scheda::riquadri_titoli,
     " |       Accelerato  |              |      240 T        |",
-    " |___________________|              |___________________|",
+    scheda::riquadri_sotto,
     "",
-    "  ________________________________________________________________________________",
-    " | Vel.| Vel.| Progr Km |  No |   Localita' di  Servizio   |     Orario     | Rec |",
-    " | Lim.|Marc.|          |  Rs |                            |                |     |",
+    scheda::tabella_sopra,
+    scheda::tabella_titoli_1,
+    scheda::tabella_titoli_2,
     riga_regola,
     riga_bianca,
     " | 30  | 30  |   0+000  |     | LAVENA F.S.                |         7.15   |     |",
