@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "common/text_file_writer.h"
@@ -51,10 +52,20 @@ std::string andata_e_ritorno(const std::string& linea_txt, const std::string& tr
     const esito_confronto e =
         verifica_andata_ritorno(s, d.testo_linea, d.testo_treno, linea, treno);
     std::string guasto;
+    if (e.identico != (ritorno.piano == originale.piano && ritorno.tabella == originale.tabella &&
+                       ritorno.celle == originale.celle))
+        guasto += "the check disagrees with the bytes; ";
+    // The recovered files warn of nothing the original files did not.
+    std::set<std::string> avvisi_originali;
+    for (const diagnostica& x : compila_testi(linea_txt, treno_txt, linea, treno, j).diagnostiche)
+        if (x.avviso) avvisi_originali.insert(x.nome);
+    for (const diagnostica& x :
+         compila_testi(d.testo_linea, d.testo_treno, linea, treno, j).diagnostiche)
+        if (x.avviso && !avvisi_originali.count(x.nome))
+            guasto += "a new warning " + std::string(x.nome) + ": " + x.messaggio + "; ";
     if (ritorno.piano != originale.piano) guasto += "plan bytes differ; ";
     if (ritorno.tabella != originale.tabella) guasto += "table bytes differ; ";
     if (ritorno.celle != originale.celle) guasto += "cell bytes differ; ";
-    if (e.identico != guasto.empty()) guasto += "the check disagrees with the bytes; ";
     for (const differenza& x : e.differenze)
         guasto += x.file + " " + x.dove + ": " + x.atteso + " / " + x.ottenuto + "; ";
     for (const std::string& n : d.non_riproducibili) guasto += n + "; ";
@@ -141,7 +152,7 @@ TEST(Decompile, TextsThatPassForUtf8ComeBackAsTheSameBytes) {
 
 TEST(Decompile, RandomScenariosComeBackByteIdentical) {
     std::mt19937_64 motore(17);
-    int provati = 0, validi = 0;
+    int provati = 0, validi = 0, identici = 0;
     std::string guasti;
     for (; provati < 300; ++provati) {
         const uint64_t seme = motore();
@@ -152,10 +163,13 @@ TEST(Decompile, RandomScenariosComeBackByteIdentical) {
         if (!scenario_valido(g)) continue;
         ++validi;
         const std::string guasto = andata_e_ritorno(g.testo_linea, g.testo_treno, g.linea, g.treno);
-        if (!guasto.empty())
+        if (guasto.empty())
+            ++identici;
+        else
             guasti += "seed " + std::to_string(seme) + ": " + guasto.substr(0, 400) + "\n";
     }
-    std::printf("random scenarios: %d drawn, %d valid, all of them compared\n", provati, validi);
+    std::printf("random scenarios: %d drawn, %d compile without error, %d of them identical\n",
+                provati, validi, identici);
     // The generator keeps events apart; most of what it draws must compile.
     EXPECT_GT(validi, provati * 3 / 4);
     EXPECT_EQ(guasti, "");
