@@ -1,5 +1,5 @@
 // Where a record's events land besides its own cell: the warning board and the
-// approach steps of a slowdown, the approach marks of a signal. The recorders
+// approach steps of a slowdown, the approach marks of a signal and of a station. The recorders
 // write them by these rules, and the tools that explain or take back compiled
 // cells (the hover, the related-record lookup, the decompiler) read the same ones.
 #pragma once
@@ -36,6 +36,26 @@ constexpr int passi_avviso = 4;
 constexpr int marche_segnale = 4;
 constexpr int64_t cella_marca_segnale(int64_t k, int j) {
     return k - 2 * int64_t{j};
+}
+
+// A station of a type below 25 marks its cell, and all but types 5 and 6 mark the
+// four approach cells before it, mark j = 1 to 4 (value 80 + j).
+constexpr bool stazione_con_marca(int tipo) {
+    return tipo < 25;
+}
+constexpr bool stazione_con_marche_avvicinamento(int tipo) {
+    return tipo < 25 && tipo != 5 && tipo != 6;
+}
+
+// The mark's cell of a station whose platform ends at fine_marciapiede, before
+// rounding: round(fine / 50 - 1); it must lie past cell 1.
+inline double posizione_marca_stazione(int64_t fine_marciapiede) {
+    return static_cast<double>(fine_marciapiede) / metri_cella - 1;
+}
+// The approach cell j of that station, before rounding; only one past cell 1 is
+// marked.
+inline double posizione_marca_avvicinamento(int64_t fine_marciapiede, int j) {
+    return static_cast<double>(fine_marciapiede) / metri_cella - j - 1;
 }
 
 }  // namespace binario

@@ -481,9 +481,9 @@ bool resti(const cella& c) {
 
 // The approach marks a station of row r writes, as the loader computes them.
 void marche_della_stazione(const voce& r, int64_t celle, std::map<int64_t, uint8_t>& marche) {
-    if (r.genere >= 25 || r.genere == 5 || r.genere == 6) return;
+    if (!stazione_con_marche_avvicinamento(r.genere)) return;
     for (int j = 1; j <= 4; ++j) {
-        const double x = r.valore2 / static_cast<double>(metri_cella) - j - 1;
+        const double x = posizione_marca_avvicinamento(r.valore2, j);
         if (x <= 1) continue;
         const int64_t c = arrotonda(x);
         if (c >= 0 && c < celle) marche[c] = static_cast<uint8_t>(marca_stazione + j);
