@@ -146,7 +146,7 @@ scenario_generato scenario_casuale(const scegli& caso) {
                 caso(0, static_cast<int64_t>(marche_stazioni.size()) - 1))];
             if (!coperte.insert(k).second) continue;  // one hidden record per mark
             const std::string p = n(metro_di_cella(caso, k, ogni_metro));
-            switch (caso(0, 3)) {
+            switch (caso(0, 4)) {
                 case 0:
                     riga(sotto_linea, "cartello_indicatore,  " + p + ",  " + voce_testo(caso));
                     break;
@@ -161,6 +161,28 @@ scenario_generato scenario_casuale(const scegli& caso) {
                                           n(caso(0, 9)) + ", " + n(caso(0, 3)) + ", " +
                                           n(caso(0, 2)) + ", 0,0,0, " + n(caso(0, 1) ? 0 : 120));
                     break;
+                case 3: {
+                    // A slowdown whose start or end board lies under the mark.
+                    const bool inizio = caso(0, 1) == 0;
+                    const int64_t altra = inizio ? k + caso(1, 30) : k - caso(1, 30);
+                    const int64_t sc = inizio ? k : altra, ec = inizio ? altra : k;
+                    const int64_t x = metro_di_cella(caso, sc, ogni_metro);
+                    const bool avviso = ha_avviso_rallentamento(x);
+                    const int64_t wc = cella_avviso_rallentamento(x);
+                    const int64_t passo = cella_passo_avviso(x);
+                    const int64_t f_ta = caso(0, 1);
+                    if (!occ.libere({altra}) || (avviso && !occ.libere({wc})) ||
+                        (avviso && f_ta && !occ.libere({passo, passo - 1, passo - 2, passo - 3})))
+                        break;
+                    occ.prendi({altra});
+                    if (avviso) occ.prendi({wc});
+                    if (avviso && f_ta) occ.prendi({passo, passo - 1, passo - 2, passo - 3});
+                    const int64_t v = 5 * caso(1, 30);
+                    riga(sotto_treno, "rallentamento,  " + n(x) + ",  " + n(v) + ",  " +
+                                          n(50 * (ec - 1) - x) + ", " + n(caso(0, 1)) + ", " +
+                                          n(f_ta) + ", " + n(caso(0, 1) ? v : 0));
+                    break;
+                }
                 default:
                     riga(sotto_treno, "abbattimento,  " + n(50 * k) + ",  " + n(caso(0, 300)));
             }
