@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "common/text_file_writer.h"
@@ -67,6 +68,14 @@ std::string prova_decompilazione_casuale(std::string_view dati) {
     const esito_confronto e =
         verifica_andata_ritorno(s, d.testo_linea, d.testo_treno, g.linea, g.treno);
     if (!e.identico) return "a valid scenario does not come back" + elenco(e);
+    // The recovered files warn of nothing the original ones did not.
+    std::set<std::string> avvisi;
+    for (const diagnostica& x : m.diagnostiche)
+        if (x.avviso) avvisi.insert(x.nome);
+    for (const diagnostica& x :
+         compila_testi(d.testo_linea, d.testo_treno, g.linea, g.treno, 1).diagnostiche)
+        if (x.avviso && !avvisi.count(x.nome))
+            return "the recovered files warn " + std::string(x.nome) + ": " + x.messaggio;
     return {};
 }
 

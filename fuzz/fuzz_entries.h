@@ -68,7 +68,8 @@ namespace binario::fuzz {
 
 // A random valid scenario whose every choice is taken from the input bytes
 // (records, positions, values), compiled, decompiled and compiled again: when the
-// scenario compiles without fault, the three files must come back byte-identical.
+// scenario compiles without fault, the three files must come back byte-identical,
+// and the recovered files may draw no warning that the original ones did not.
 std::string prova_decompilazione_casuale(std::string_view dati);
 
 // The bytes as a table file, a cell file and a plan file in turn, each beside the

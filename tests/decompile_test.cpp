@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "common/text_file_writer.h"
@@ -51,10 +52,20 @@ std::string andata_e_ritorno(const std::string& linea_txt, const std::string& tr
     const esito_confronto e =
         verifica_andata_ritorno(s, d.testo_linea, d.testo_treno, linea, treno);
     std::string guasto;
+    if (e.identico != (ritorno.piano == originale.piano && ritorno.tabella == originale.tabella &&
+                       ritorno.celle == originale.celle))
+        guasto += "the check disagrees with the bytes; ";
+    // The recovered files warn of nothing the original files did not.
+    std::set<std::string> avvisi_originali;
+    for (const diagnostica& x : compila_testi(linea_txt, treno_txt, linea, treno, j).diagnostiche)
+        if (x.avviso) avvisi_originali.insert(x.nome);
+    for (const diagnostica& x :
+         compila_testi(d.testo_linea, d.testo_treno, linea, treno, j).diagnostiche)
+        if (x.avviso && !avvisi_originali.count(x.nome))
+            guasto += "a new warning " + std::string(x.nome) + ": " + x.messaggio + "; ";
     if (ritorno.piano != originale.piano) guasto += "plan bytes differ; ";
     if (ritorno.tabella != originale.tabella) guasto += "table bytes differ; ";
     if (ritorno.celle != originale.celle) guasto += "cell bytes differ; ";
-    if (e.identico != guasto.empty()) guasto += "the check disagrees with the bytes; ";
     for (const differenza& x : e.differenze)
         guasto += x.file + " " + x.dove + ": " + x.atteso + " / " + x.ottenuto + "; ";
     for (const std::string& n : d.non_riproducibili) guasto += n + "; ";
@@ -139,9 +150,82 @@ TEST(Decompile, TextsThatPassForUtf8ComeBackAsTheSameBytes) {
     EXPECT_EQ(a.testo_linea.find("Windows-1252"), std::string::npos);
 }
 
+// The classes of sets that only some records give back: values past the profile's
+// end, texts that need quotes, records that a later station's mark replaced, tunnels
+// that overlap, touch, start before the line or keep their type's low bits, and
+// slowdowns at any metre with values that keep their low bits.
+TEST(Decompile, SetsThatOnlyUnusualRecordsGiveComeBackByteIdentical) {
+    const std::string testa_linea =
+        "[generale]\r\nlunghezza percorso, 20000\r\n[curve]\r\ncurvad2, 300, 200\r\n";
+    const std::string testa_treno = "[generale]\r\nnumero vetture, 4\r\n";
+    struct caso {
+        const char* nome;
+        std::string linea, treno;
+    };
+    const std::vector<caso> casi = {
+        {"values past the profile's end",
+         "[pendenze]\r\npendenza, 0, 3\r\npendenza, 26900, 5\r\npendenza, 26900, 7\r\n"
+         "pendenza, 26900, 9\r\n",
+         "[aderenze]\r\naderenza, 0, 20\r\naderenza, 21000, 30\r\naderenza, 26900, 40\r\n"
+         "[vel_limite]\r\nvelocita, 0, 100\r\nvelocita, 26900, 40\r\nvelocita, 26900, 20\r\n"},
+        {"texts with commas and outer blanks",
+         "[indicazioni]\r\ncartello_indicatore, 5000, \"(Viadotto   ),(Fonte Vecchia)\"\r\n",
+         "[stazioni]\r\nstazione, 3000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, \" A, B \"\r\n"},
+        {"records under a later station's mark",
+         "[cartelli]\r\nindicatori_vmax, 17000, 75, 80, 0, 1, 70, 0, 5, 2\r\n"
+         "[indicazioni]\r\ncartello_indicatore, 3000, Nascosto\r\n"
+         "cartello_indicatore, 5000, Visibile\r\n",
+         "segnale, 8000, 1, 3, 1, 0, 2, 1, 0,0,0, 0\r\n"
+         "rallentamento, 13000, 60, 1000, 1, 1, 60\r\n"
+         "[stazioni]\r\nstazione, 3000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, A\r\n"
+         "stazione, 8000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, B\r\n"
+         "stazione, 13000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, C\r\n"
+         "stazione, 17000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, D\r\n"},
+        {"tunnels that overlap, touch, start before the line or keep low bits",
+         "[montagne]\r\nmontagna, -100, 1000, 13\r\nmontagna, 2000, 3000, 25\r\n"
+         "montagna, 2800, 4000, 12\r\nmontagna, 4000, 5000, 11\r\n"
+         "montagna, 8000, 9000, 265\r\nmontagna, 12000, 12500, -3\r\n"
+         "montagna, 15010, 16020, 17\r\n",
+         ""},
+        {"slowdowns at any metre", "",
+         "[rallentamenti]\r\nrallentamento, 4321, 65541, 777, 40000, 1, 65536\r\n"
+         "rallentamento, 1240, 30, 333, 0, 1, 0\r\n"
+         "rallentamento, 1510, 40, 100, 0, 1, 7\r\n"
+         "rallentamento, 9000, 50, -700, 0, 0, 0\r\n"},
+    };
+    for (const caso& c : casi) {
+        const std::string linea = testa_linea + c.linea + "[fine]\r\n";
+        const std::string treno = testa_treno + c.treno + "[fine]\r\n";
+        const modello m = compila_testi(linea, treno, "Prova", "T 1", 1);
+        ASSERT_EQ(m.errore_numero, 0) << c.nome;
+        EXPECT_EQ(andata_e_ritorno(linea, treno, "Prova", "T 1"), "") << c.nome;
+    }
+}
+
+// What no pair of description files gives is still decompiled, and named: a text
+// with a comma and a double quote, a board row whose cell holds neither the board
+// nor a station's mark.
+TEST(Decompile, FactsThatNoRecordGivesAreNamed) {
+    const std::string linea =
+        "[generale]\r\nlunghezza percorso, 20000\r\n[indicazioni]\r\n"
+        "cartello_indicatore, 5000, Uno\r\ncartello_indicatore, 6000, Due\r\n[fine]\r\n";
+    const std::string treno = "[generale]\r\n[fine]\r\n";
+    insieme_compilato s = decodifica(compila_in_byte(linea, treno, "Prova", "T 1"));
+    s.tabella[80].testo = "a,\"b\"";
+    s.celle[static_cast<size_t>(cella_evento(6000))] = cella{};
+    const decompilazione d = decompila(s, "Prova", "T 1");
+    std::string note;
+    for (const std::string& n : d.non_riproducibili) note += n + "|";
+    EXPECT_EQ(note,
+              "direction board in cell 101: its text cannot be written as one item|"
+              "direction boards: row 79 has no board, and no station's mark can have taken its "
+              "cell|");
+    EXPECT_FALSE(verifica_andata_ritorno(s, d.testo_linea, d.testo_treno, "Prova", "T 1").identico);
+}
+
 TEST(Decompile, RandomScenariosComeBackByteIdentical) {
     std::mt19937_64 motore(17);
-    int provati = 0, validi = 0;
+    int provati = 0, validi = 0, identici = 0;
     std::string guasti;
     for (; provati < 300; ++provati) {
         const uint64_t seme = motore();
@@ -152,10 +236,13 @@ TEST(Decompile, RandomScenariosComeBackByteIdentical) {
         if (!scenario_valido(g)) continue;
         ++validi;
         const std::string guasto = andata_e_ritorno(g.testo_linea, g.testo_treno, g.linea, g.treno);
-        if (!guasto.empty())
+        if (guasto.empty())
+            ++identici;
+        else
             guasti += "seed " + std::to_string(seme) + ": " + guasto.substr(0, 400) + "\n";
     }
-    std::printf("random scenarios: %d drawn, %d valid, all of them compared\n", provati, validi);
+    std::printf("random scenarios: %d drawn, %d compile without error, %d of them identical\n",
+                provati, validi, identici);
     // The generator keeps events apart; most of what it draws must compile.
     EXPECT_GT(validi, provati * 3 / 4);
     EXPECT_EQ(guasti, "");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/rounding.h"
+#include "compiler/record_cells.h"
 
 namespace binario {
 
@@ -303,12 +304,12 @@ bool memo_montagna(modello& m, int32_t& inizio, int32_t& fine, int32_t& tipo) {
 bool memo_rallentamento(modello& m, int32_t x, int32_t& v, int32_t& l, int32_t& f_tt, int32_t f_ta,
                         int32_t& d_v) {
     const std::string chi = "slowdown at chainage " + testo(x) + ":";
-    const bool avviso = x > 1500;
+    const bool avviso = ha_avviso_rallentamento(x);
     if (!avviso) f_ta = 0;
     const int64_t s = cella_evento(x);
     const int64_t e = cella_evento(int64_t{x} + l);
-    const int64_t w = avviso ? cella_evento(int64_t{x} - 1200) : 0;
-    const int64_t passo = cella_profilo(int64_t{x} - 1200);
+    const int64_t w = avviso ? cella_avviso_rallentamento(x) : 0;
+    const int64_t passo = cella_passo_avviso(x);
 
     // Every cell the record may write must lie on the line before anything is written.
     if (avviso && !sulla_linea(m, w)) {
@@ -324,7 +325,7 @@ bool memo_rallentamento(modello& m, int32_t x, int32_t& v, int32_t& l, int32_t& 
         return false;
     }
     if (f_ta != 0) {
-        for (int64_t c : {passo, passo - 3}) {
+        for (int64_t c : {passo, passo - (passi_avviso - 1)}) {
             if (!sulla_linea(m, c)) {
                 registra_errore(m, errore_fuori_linea, x,
                                 fuori_linea(chi + " approach step", c, m));
@@ -373,14 +374,14 @@ bool memo_rallentamento(modello& m, int32_t x, int32_t& v, int32_t& l, int32_t& 
     segna_origine(m, s, x);
 
     if (f_ta != 0) {
-        for (int64_t j = 0; j < 4; ++j) {
+        for (int64_t j = 0; j < passi_avviso; ++j) {
             if (!cella_libera(cella_di(m, passo - j))) {
                 registra_errore(m, errore_passo_avviso_occupato, x,
                                 occupata(chi + " approach step", passo - j, m));
                 return false;
             }
         }
-        for (int64_t j = 0; j < 4; ++j) {
+        for (int64_t j = 0; j < passi_avviso; ++j) {
             cella& z = cella_di(m, passo - j);
             z.evento = evento_passo_avviso;
             z.dato1 = static_cast<int16_t>(j + 1);
@@ -419,8 +420,8 @@ bool memo_segnale(modello& m, int32_t posizione, int32_t& sx, int32_t& s1, int32
     // Approach marks 100, 200, 300 and 400 m before the signal; those that would
     // fall before the start of the line are left out.
     marche_avvicinamento marche(m, origine_evento::autore::segnale, posizione);
-    for (int64_t j = 1; j <= 4; ++j) {
-        const int64_t c = k - 2 * j;
+    for (int j = 1; j <= marche_segnale; ++j) {
+        const int64_t c = cella_marca_segnale(k, j);
         if (sulla_linea(m, c))
             marche.scrivi(c, j == 1 ? basso8(m, lato * 10 + j,
                                              chi + " approach mark (sx x 3 + dx) x 10 + 1 =")

@@ -5,6 +5,7 @@
 
 #include "common/rounding.h"
 #include "compiler/loader_state.h"
+#include "compiler/record_cells.h"
 #include "compiler/recorders.h"
 
 namespace binario {
@@ -181,10 +182,10 @@ void stazione(stato_caricamento& s) {
         r.ottetto4 = 0;
     }
 
-    if (r.genere < 25 && r.genere != 5 && r.genere != 6) {
+    if (stazione_con_marche_avvicinamento(r.genere)) {
         marche_avvicinamento marche(m, origine_evento::autore::stazione, progressiva);
         for (int j = 1; j <= 4; ++j) {
-            double x = r.valore2 / static_cast<double>(metri_cella) - j - 1;
+            double x = posizione_marca_avvicinamento(r.valore2, j);
             if (x > 1) {
                 int64_t c = arrotonda(x);
                 if (m.cella_valida(c)) marche.scrivi(c, static_cast<uint8_t>(marca_stazione + j));
@@ -192,8 +193,8 @@ void stazione(stato_caricamento& s) {
         }
         marche.avvisa();
     }
-    if (r.genere < 25) {
-        double x = r.valore2 / static_cast<double>(metri_cella) - 1;
+    if (stazione_con_marca(r.genere)) {
+        double x = posizione_marca_stazione(r.valore2);
         if (x <= 1)
             s.interrompi(errore_stazione_in_testa, std::nullopt,
                          "station at chainage " + testo_di(progressiva) + ": platform end " +

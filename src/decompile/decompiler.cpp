@@ -8,8 +8,10 @@
 #include <map>
 #include <set>
 
+#include "common/rounding.h"
 #include "common/windows_1252.h"
 #include "compiler/format_facts.h"
+#include "compiler/record_cells.h"
 #include "compiler/recorders.h"
 #include "compiler/track_plan.h"
 #include "decompile/round_trip.h"
@@ -46,12 +48,17 @@ int64_t quoziente(int64_t n, int64_t d) {
 const char* const intestazione =
     "-- recovered from compiled files by binario decompile: compiles to the same bytes --";
 
-// A text item comes back as written only when the reader keeps it whole.
-bool testo_riproducibile(const std::string& t) {
-    if (t.find_first_of(",\r\n") != std::string::npos) return false;
-    if (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '"')) return false;
-    if (!t.empty() && (t.back() == ' ' || t.back() == '\t')) return false;
-    return true;
+// A text as an item that the reader gives back whole: as it is, or between double
+// quotes when it holds a comma or blanks at its ends. None for a text that no item
+// gives: one with a line end, or with a double quote where quotes are needed.
+std::optional<std::string> voce_di_testo(const std::string& t) {
+    if (t.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    const bool bianco_ai_capi = !t.empty() && (t.front() == ' ' || t.front() == '\t' ||
+                                               t.back() == ' ' || t.back() == '\t');
+    const bool virgolette_in_testa = !t.empty() && t.front() == '"';
+    if (t.find(',') == std::string::npos && !bianco_ai_capi && !virgolette_in_testa) return t;
+    if (t.find('"') != std::string::npos) return std::nullopt;
+    return "\"" + t + "\"";
 }
 
 // ---- Line file --------------------------------------------------------------------
@@ -227,76 +234,333 @@ std::vector<curva_trovata> curve_del_piano(const planimetria_metrica& p, int32_t
     return curve;
 }
 
+// A profile as records: one at 0 and one at every cell where the value changes.
+// Cells from the last one at or before the line's end on are written one record
+// each, all at that cell's chainage: each such record writes one further cell, so
+// values past the end (as far as the last cell) come back without a record past
+// the line's end, which would draw a warning the original need not have had.
 template <class Campo>
-void profilo(std::string& out, const std::vector<cella>& celle, const char* parola, Campo campo,
-             int scarto, int fattore, const char* nome, std::vector<std::string>& note) {
+void profilo(std::string& out, const std::vector<cella>& celle, int32_t lunghezza,
+             const char* parola, Campo campo, int scarto, int fattore) {
     const int64_t ultima = static_cast<int64_t>(celle.size()) - 1;
+    // The end of the load fills the cells up to ultima - 3 with the last value.
     const int64_t fine = std::max<int64_t>(ultima - 3, 0);
-    riga(out, "%s,  %7d,  %4d", parola, 0, (int{campo(celle[0])} - scarto) * fattore);
-    for (int64_t i = 1; i <= fine && i <= ultima; ++i)
-        if (campo(celle[i]) != campo(celle[i - 1]))
-            riga(out, "%s,  %7lld,  %4d", parola, static_cast<long long>(i * metri_cella),
-                 (int{campo(celle[i])} - scarto) * fattore);
-    for (int64_t i = fine + 1; i <= ultima; ++i)
-        if (campo(celle[i]) != 0) {
-            note.push_back(std::string(nome) + ": cell " + std::to_string(i) +
-                           " past the profile's end holds a value");
-            break;
-        }
+    // The last cell that a record at a multiple of 50 may name (the position check).
+    const int64_t ultima_nominabile = std::max<int64_t>(ultima - 2, 1);
+    auto valore = [&](int64_t i) {
+        return (int{campo(celle[static_cast<size_t>(i)])} - scarto) * fattore;
+    };
+    auto scrivi = [&](int64_t c, int64_t i) {
+        riga(out, "%s,  %7lld,  %4d", parola, static_cast<long long>(c * metri_cella), valore(i));
+    };
+    // The last cell that a record must reach: the last change, or the last value
+    // past the cells the end fills.
+    int64_t ultima_scritta = 0;
+    for (int64_t i = 1; i <= ultima; ++i) {
+        const bool significativa = i <= fine ? campo(celle[static_cast<size_t>(i)]) !=
+                                                   campo(celle[static_cast<size_t>(i - 1)])
+                                             : campo(celle[static_cast<size_t>(i)]) != 0;
+        if (significativa) ultima_scritta = i;
+    }
+    // From this cell on, records at its chainage write one cell each.
+    const int64_t base = std::clamp<int64_t>(lunghezza / metri_cella, 1, ultima_nominabile);
+    scrivi(0, 0);
+    const int64_t fine_cambi = ultima_scritta > base ? base - 1 : ultima_scritta;
+    for (int64_t i = 1; i <= fine_cambi; ++i)
+        if (campo(celle[static_cast<size_t>(i)]) != campo(celle[static_cast<size_t>(i - 1)]))
+            scrivi(i, i);
+    if (ultima_scritta > base)
+        for (int64_t i = base; i <= ultima_scritta; ++i) scrivi(base, i);
 }
 
-void tunnel(std::string& out, const std::vector<cella>& celle, std::vector<std::string>& note) {
+// ---- Tunnels ----------------------------------------------------------------------
+
+struct record_galleria {
+    int64_t inizio, fine, tipo;  // as written
+};
+
+// The tunnel records read in order, as the loader records them, on cells that hold
+// nothing yet (the tunnels come before every other event of the recovered files).
+// Returns the warnings they draw, or -1 when the loader would refuse one.
+int simula_gallerie(const std::vector<record_galleria>& r, size_t celle, modello& m) {
+    m = modello{};
+    m.celle.assign(celle, cella{});
+    m.ultima_cella = static_cast<int32_t>(celle) - 1;
+    for (const record_galleria& g : r) {
+        int32_t inizio = static_cast<int32_t>(g.inizio), fine = static_cast<int32_t>(g.fine),
+                tipo = static_cast<int32_t>(g.tipo);
+        if (!memo_montagna(m, inizio, fine, tipo)) return -1;
+    }
+    return static_cast<int>(m.diagnostiche.size());
+}
+
+// Whether the simulated tunnels give the set's types, and its tunnel marks wherever
+// the set's cell holds a mark or nothing (any other event replaces a mark).
+bool gallerie_uguali(const std::vector<cella>& celle, const modello& m) {
+    for (size_t i = 0; i < celle.size(); ++i) {
+        if (celle[i].galleria != m.celle[i].galleria) return false;
+        const uint8_t e = celle[i].evento;
+        if ((e == evento_nessuno || e == evento_galleria) &&
+            (e == evento_galleria) != (m.celle[i].evento == evento_galleria))
+            return false;
+    }
+    return true;
+}
+
+// A tunnel within 150 m of the record before it takes type 3, and one that starts
+// before it ends draws a warning: an empty record between them (it covers no cell,
+// and ends far before the line) keeps the next one's type and says nothing.
+void con_separatori(const std::vector<record_galleria>& senza, int64_t ultima_cella,
+                    std::vector<record_galleria>& r) {
+    r.clear();
+    for (const record_galleria& g : senza) {
+        if (!r.empty()) {
+            const int64_t fine = r.back().fine;
+            const int64_t distacco = g.inizio - fine;
+            const bool tipo_3 = g.tipo == 3 || g.tipo == 13;
+            if (distacco <= 150 && (!tipo_3 || distacco < 0))
+                r.push_back({std::min(fine, ultima_cella * metri_cella - 100), -1000000, 0});
+        }
+        r.push_back(g);
+    }
+}
+
+// The written type of a tunnel that stores `tipo`: marked (tipo + 10), or unmarked,
+// which above 10 only the low 8 bits of a negative type give.
+int64_t tipo_scritto(uint8_t tipo, bool marcata) {
+    if (marcata && tipo > 0) return tipo + 10;
+    return tipo <= 10 ? tipo : tipo - 256;
+}
+
+// Records from the tunnel marks: the marks of one record lie 4 cells apart, with
+// nothing but other events between them; each such chain is a marked record whose
+// range starts 3 cells before its first mark. Then unmarked records (or marked ones
+// whose marks fall only where other events are) give every cell its type.
+std::vector<record_galleria> gallerie_da_marche(const std::vector<cella>& celle) {
     const int64_t n = static_cast<int64_t>(celle.size());
-    std::optional<int64_t> fine_precedente;
-    int contati = 0;
+    auto evento = [&](int64_t c) { return celle[static_cast<size_t>(c)].evento; };
+    auto tipo = [&](int64_t c) { return celle[static_cast<size_t>(c)].galleria; };
+    std::vector<record_galleria> catene;
+    for (int64_t resto = 0; resto < 4; ++resto) {
+        int64_t f = -1, l = -1;
+        auto chiudi = [&] {
+            if (f < 0) return;
+            while (f - 4 >= 0 && evento(f - 4) != evento_nessuno &&
+                   evento(f - 4) != evento_galleria && tipo(f - 4) != 0)
+                f -= 4;
+            while (l + 4 < n && evento(l + 4) != evento_nessuno &&
+                   evento(l + 4) != evento_galleria && tipo(l + 4) != 0)
+                l += 4;
+            int64_t e = l;
+            while (e + 1 <= l + 3 && e + 1 < n && tipo(e + 1) != 0) ++e;
+            const uint8_t t = tipo(f) != 0 ? tipo(f) : uint8_t{1};
+            catene.push_back({(f - 3) * metri_cella, (e + 1) * metri_cella, t + int64_t{10}});
+            f = l = -1;
+        };
+        for (int64_t c = resto; c < n; c += 4) {
+            const uint8_t e = evento(c);
+            if (e == evento_galleria) {
+                if (f < 0) f = c;
+                l = c;
+            } else if (f >= 0 && (e == evento_nessuno || tipo(c) == 0)) {
+                chiudi();
+            }
+        }
+        chiudi();
+    }
+    std::sort(catene.begin(), catene.end(), [](const record_galleria& a, const record_galleria& b) {
+        return a.inizio < b.inizio;
+    });
+    std::vector<record_galleria> r;
+    con_separatori(catene, n - 1, r);
+    modello m;
+    if (simula_gallerie(r, celle.size(), m) < 0) return r;
+    // The types: one record over each stretch of one type that the chains left wrong.
+    std::vector<record_galleria> tipi;
+    for (int64_t a = 0; a < n;) {
+        int64_t b = a;
+        while (b + 1 < n && tipo(b + 1) == tipo(a)) ++b;
+        int64_t p = -1, q = -1;
+        for (int64_t c = a; c <= b; ++c)
+            if (m.celle[static_cast<size_t>(c)].galleria != tipo(c)) {
+                if (p < 0) p = c;
+                q = c;
+            }
+        if (p >= 0) {
+            const uint8_t t = tipo(a);
+            // Marked when its marks would fall only on marks or other events.
+            bool marcabile = t > 10;
+            for (int64_t c = p + 3; c <= q && marcabile; c += 4)
+                marcabile = evento(c) != evento_nessuno;
+            tipi.push_back({p * metri_cella, (q + 1) * metri_cella, tipo_scritto(t, marcabile)});
+        }
+        a = b + 1;
+    }
+    std::vector<record_galleria> tutti = catene;
+    tutti.insert(tutti.end(), tipi.begin(), tipi.end());
+    con_separatori(tutti, n - 1, r);
+    return r;
+}
+
+// The tunnel records of the old reading: one per stretch of one type, marked when it
+// holds a mark.
+std::vector<record_galleria> gallerie_per_tratti(const std::vector<cella>& celle) {
+    const int64_t n = static_cast<int64_t>(celle.size());
+    std::vector<record_galleria> tratti;
     for (int64_t i = 0; i < n;) {
-        const uint8_t tipo = celle[i].galleria;
+        const uint8_t tipo = celle[static_cast<size_t>(i)].galleria;
         if (tipo == 0) {
             ++i;
             continue;
         }
         const int64_t a = i;
         bool marcata = false;
-        while (i < n && celle[i].galleria == tipo) marcata |= celle[i++].evento == evento_galleria;
-        const int64_t b = i - 1;
-        const int64_t inizio = a * metri_cella;
-        const int64_t fine = (b + 1) * metri_cella;
-        // A tunnel within 150 m of the one recorded before it takes type 3; an empty
-        // tunnel far before it keeps the type.
-        if (fine_precedente && inizio - *fine_precedente <= 150 && tipo != 3) {
-            if (inizio > 150) {
-                riga(out, "- an empty tunnel: the next one keeps its type beside the one before");
-                riga(out, "montagna,  %7d,  %7d,  %2d", 0, 0, 0);
-                ++contati;
-            } else {
-                note.push_back("tunnel at " + std::to_string(inizio) + ": type " +
-                               std::to_string(tipo) + " next to the tunnel before it");
-            }
-        }
-        // Marks every 200 m come from a type above 10; an unmarked type above 10 is
-        // only reached through the low 8 bits of a negative type.
-        const int32_t scritto = marcata ? tipo + 10 : (tipo <= 10 ? tipo : tipo - 256);
-        riga(out, "montagna,  %7lld,  %7lld,  %2d", static_cast<long long>(inizio),
-             static_cast<long long>(fine), scritto);
-        fine_precedente = fine;
-        ++contati;
+        while (i < n && celle[static_cast<size_t>(i)].galleria == tipo)
+            marcata |= celle[static_cast<size_t>(i++)].evento == evento_galleria;
+        tratti.push_back({a * metri_cella, i * metri_cella, tipo_scritto(tipo, marcata)});
     }
-    if (contati > massimo_gallerie)
-        note.push_back("tunnels: " + std::to_string(contati) + " records, more than the " +
-                       std::to_string(massimo_gallerie) + " the loader keeps");
+    std::vector<record_galleria> r;
+    con_separatori(tratti, n - 1, r);
+    return r;
 }
 
-void tabelloni(std::string& out, const std::vector<cella>& celle) {
-    for (size_t i = 0; i < celle.size(); ++i) {
-        const cella& c = celle[i];
-        if (c.evento != evento_indicatori_velocita) continue;
+void tunnel(std::string& out, const std::vector<cella>& celle, std::vector<std::string>& note) {
+    // Two readings; the one that gives the set back with the fewest warnings.
+    std::optional<std::vector<record_galleria>> scelti;
+    int avvisi_scelti = 0;
+    for (auto&& r : {gallerie_per_tratti(celle), gallerie_da_marche(celle)}) {
+        if (static_cast<int>(r.size()) > massimo_gallerie) continue;
+        modello m;
+        const int avvisi = simula_gallerie(r, celle.size(), m);
+        if (avvisi < 0 || !gallerie_uguali(celle, m)) continue;
+        if (!scelti || avvisi < avvisi_scelti) {
+            scelti = r;
+            avvisi_scelti = avvisi;
+        }
+    }
+    if (!scelti) {
+        scelti = gallerie_per_tratti(celle);
+        note.push_back("tunnels: no records found that give every tunnel type and mark");
+        if (static_cast<int>(scelti->size()) > massimo_gallerie)
+            note.push_back("tunnels: " + std::to_string(scelti->size()) +
+                           " records, more than the " + std::to_string(massimo_gallerie) +
+                           " the loader keeps");
+    }
+    for (const record_galleria& g : *scelti) {
+        if (g.fine < g.inizio)
+            riga(out, "- an empty tunnel: the next one keeps its type beside the one before");
+        riga(out, "montagna,  %7lld,  %7lld,  %2lld", static_cast<long long>(g.inizio),
+             static_cast<long long>(g.fine), static_cast<long long>(g.tipo));
+    }
+}
+
+// ---- Records under a station's mark ----------------------------------------------
+
+// A station's mark takes its cell whatever it held, and keeps of the event there all
+// but `evento` and `dato1`. What survives (the other fields, a board's table row, a
+// slowdown's other boards, a signal's approach marks) tells that a record was there;
+// it comes back as a record read before the station, which the mark then replaces
+// as it did.
+struct coperture {
+    std::vector<bool> presa;                 // a station mark cell already given a record
+    std::map<int64_t, uint8_t> marche;       // the stations' approach marks: cell, value
+    std::vector<int64_t> segnali_coperti;    // signals under a mark
+    std::vector<int64_t> tabelloni_coperti;  // speed boards under a mark
+    std::vector<int64_t> cartelli_coperti;   // cells for boards whose rows show no cell
+};
+
+bool marca_stazione_in(const std::vector<cella>& celle, int64_t c) {
+    return c >= 0 && c < static_cast<int64_t>(celle.size()) &&
+           celle[static_cast<size_t>(c)].evento == evento_stazione;
+}
+
+// What a cell under a station's mark still holds of the event before it.
+bool resti(const cella& c) {
+    return c.dato2 != 0 || c.dato3 != 0 || c.dato4 != 0 || c.tempo != 0;
+}
+
+// The approach marks a station of row r writes, as the loader computes them.
+void marche_della_stazione(const voce& r, int64_t celle, std::map<int64_t, uint8_t>& marche) {
+    if (!stazione_con_marche_avvicinamento(r.genere)) return;
+    for (int j = 1; j <= 4; ++j) {
+        const double x = posizione_marca_avvicinamento(r.valore2, j);
+        if (x <= 1) continue;
+        const int64_t c = arrotonda(x);
+        if (c >= 0 && c < celle) marche[c] = static_cast<uint8_t>(marca_stazione + j);
+    }
+}
+
+// The side value (sx * 3 + dx) of a signal in cell k, from its approach marks: the
+// digit of dato4 tells it unless it has more than one digit, which the marks, in
+// 8 bits, then tell. Marks that a later signal or a station replaced tell nothing.
+int64_t lato_segnale(const std::vector<cella>& celle, int64_t k, const coperture& cop) {
+    const int64_t n = static_cast<int64_t>(celle.size());
+    const int64_t d4 = celle[static_cast<size_t>(k)].dato4;
+    const int64_t base = d4 - quoziente(d4, 10) * 10;
+    auto segnale_in = [&](int64_t c) {
+        return c >= 0 && c < n && celle[static_cast<size_t>(c)].evento == evento_segnale;
+    };
+    std::vector<std::pair<int, uint8_t>> marche;  // j and the mark, where the signal's own
+    for (int j = 1; j <= marche_segnale; ++j) {
+        const int64_t m = cella_marca_segnale(k, j);
+        if (m < 0) break;
+        bool coperta = false;  // a later signal writes the same mark cell
+        for (int jj = j + 1; jj <= marche_segnale; ++jj) coperta |= segnale_in(m + 2 * jj);
+        const uint8_t marca = celle[static_cast<size_t>(m)].marca;
+        const auto st = cop.marche.find(m);
+        if (!coperta && !(st != cop.marche.end() && st->second == marca))
+            marche.emplace_back(j, marca);
+    }
+    // The side value that most of them agree with, the nearest to the digit first.
+    int64_t migliore = base;
+    int accordi_migliori = 0;
+    for (int64_t r = 0; r <= 60; ++r)
+        for (int64_t segno : {int64_t{1}, int64_t{-1}}) {
+            const int64_t q = base + segno * 10 * r;
+            int accordi = 0;
+            for (const auto& [j, marca] : marche)
+                accordi += static_cast<uint8_t>(q * 10 + j) == marca ? 1 : 0;
+            if (accordi > accordi_migliori) {
+                migliore = q;
+                accordi_migliori = accordi;
+            }
+        }
+    return migliore;
+}
+
+// Whether the approach marks before cell k show a signal there: a mark that no
+// station wrote and that is the one of the side value the signal's dato4 gives.
+bool marche_di_segnale(const std::vector<cella>& celle, int64_t k, const coperture& cop) {
+    const int64_t d4 = celle[static_cast<size_t>(k)].dato4;
+    const int64_t base = d4 - quoziente(d4, 10) * 10;
+    for (int j = 1; j <= marche_segnale; ++j) {
+        const int64_t m = cella_marca_segnale(k, j);
+        if (m < 0) break;
+        const uint8_t marca = celle[static_cast<size_t>(m)].marca;
+        const auto st = cop.marche.find(m);
+        if (marca == 0 || (st != cop.marche.end() && st->second == marca)) continue;
+        if (static_cast<uint8_t>(base * 10 + j) == marca) return true;
+    }
+    return false;
+}
+
+void tabelloni(std::string& out, const std::vector<cella>& celle,
+               const std::vector<int64_t>& coperti) {
+    std::vector<int64_t> celle_tabelloni = coperti;
+    for (size_t i = 0; i < celle.size(); ++i)
+        if (celle[i].evento == evento_indicatori_velocita)
+            celle_tabelloni.push_back(static_cast<int64_t>(i));
+    std::sort(celle_tabelloni.begin(), celle_tabelloni.end());
+    for (int64_t i : celle_tabelloni) {
+        const cella& c = celle[static_cast<size_t>(i)];
         // dato = speed left * 20 + speed right / 5: the right speed a multiple of 5.
+        // Under a station's mark dato1 is the station's: any value does.
         auto coppia = [](int16_t d, int64_t& s, int64_t& r) {
             s = quoziente(d, 20);
             r = (d - s * 20) * 5;
         };
         int64_t vas, vad, vbs, vbd, vcs, vcd;
-        coppia(c.dato1, vas, vad);
+        coppia(c.evento == evento_stazione ? int16_t{0} : c.dato1, vas, vad);
         coppia(c.dato2, vbs, vbd);
         coppia(c.dato3, vcs, vcd);
         const int64_t ss = quoziente(c.dato4, 10);
@@ -304,18 +568,37 @@ void tabelloni(std::string& out, const std::vector<cella>& celle) {
         riga(
             out,
             "indicatori_vmax,  %7lld,  %3lld,  %3lld,  %3lld,  %lld,  %3lld,  %3lld,  %3lld,  %lld",
-            static_cast<long long>(progressiva_evento(static_cast<int64_t>(i))),
-            static_cast<long long>(vas), static_cast<long long>(vbs), static_cast<long long>(vcs),
-            static_cast<long long>(ss), static_cast<long long>(vad), static_cast<long long>(vbd),
-            static_cast<long long>(vcd), static_cast<long long>(sd));
+            static_cast<long long>(progressiva_evento(i)), static_cast<long long>(vas),
+            static_cast<long long>(vbs), static_cast<long long>(vcs), static_cast<long long>(ss),
+            static_cast<long long>(vad), static_cast<long long>(vbd), static_cast<long long>(vcd),
+            static_cast<long long>(sd));
     }
 }
 
+bool solo_testo(const voce& v) {
+    bool vuota = !v.testo.empty();
+    campi_numerici_voce(v, [&](const char*, const auto& campo) { vuota = vuota && campo == 0; });
+    return vuota;
+}
+
+// A free station mark cell for a record under it, those with nothing left of an
+// earlier event first; -1 when there is none.
+int64_t cella_coperta_libera(const std::vector<cella>& celle, coperture& cop) {
+    int64_t scelta = -1;
+    for (size_t i = 0; i < celle.size(); ++i) {
+        if (celle[i].evento != evento_stazione || cop.presa[i]) continue;
+        if (!resti(celle[i])) return static_cast<int64_t>(i);
+        if (scelta < 0) scelta = static_cast<int64_t>(i);
+    }
+    return scelta;
+}
+
 // Direction boards in the order of their rows (80 first), which is the order the
-// loader gave them their rows in.
-void cartelli(std::string& out, const insieme_compilato& s, int& righe_cartelli,
+// loader gave them their rows in. A row with a text and no board's cell was a board
+// whose cell a station's mark took.
+void cartelli(std::string& out, const insieme_compilato& s, coperture& cop, int& righe_cartelli,
               std::vector<std::string>& note) {
-    std::map<int, size_t, std::greater<int>> per_riga;
+    std::map<int, int64_t, std::greater<int>> per_riga;
     for (size_t i = 0; i < s.celle.size(); ++i)
         if (s.celle[i].evento == evento_cartello) {
             const int r = s.celle[i].dato1;
@@ -324,33 +607,39 @@ void cartelli(std::string& out, const insieme_compilato& s, int& righe_cartelli,
                                std::to_string(r) + " is not a board row of its own");
                 continue;
             }
-            per_riga[r] = i;
+            per_riga[r] = static_cast<int64_t>(i);
         }
-    int atteso = riga_primo_cartello;
-    for (const auto& [r, i] : per_riga) {
-        if (r != atteso)
-            note.push_back("direction boards: row " + std::to_string(atteso) +
-                           " has no board; rows are given in order from 80");
-        atteso = r - 1;
+    int piu_bassa = per_riga.empty() ? riga_primo_cartello + 1 : per_riga.rbegin()->first;
+    while (piu_bassa - 1 >= riga_ultimo_cartello &&
+           solo_testo(s.tabella[static_cast<size_t>(piu_bassa - 1)]))
+        --piu_bassa;
+    for (int r = riga_primo_cartello; r >= piu_bassa; --r) {
+        int64_t i = -1;
+        if (per_riga.count(r)) {
+            i = per_riga[r];
+        } else {
+            i = cella_coperta_libera(s.celle, cop);
+            if (i < 0) {
+                note.push_back("direction boards: row " + std::to_string(r) +
+                               " has no board, and no station's mark can have taken its cell");
+                continue;
+            }
+            cop.presa[static_cast<size_t>(i)] = true;
+        }
         const std::string& testo = s.tabella[static_cast<size_t>(r)].testo;
-        if (!testo_riproducibile(testo))
+        const std::optional<std::string> voce = voce_di_testo(testo);
+        if (!voce)
             note.push_back("direction board in cell " + std::to_string(i) +
                            ": its text cannot be written as one item");
-        riga_testo(
-            out,
-            "cartello_indicatore,  " +
-                std::string(std::max<int>(
-                                0, 7 - static_cast<int>(std::to_string(progressiva_evento(
-                                                                           static_cast<int64_t>(i)))
-                                                            .size())),
-                            ' ') +
-                std::to_string(progressiva_evento(static_cast<int64_t>(i))) + ",   ",
-            testo);
+        char testa[64];
+        std::snprintf(testa, sizeof testa, "cartello_indicatore,  %7lld,   ",
+                      static_cast<long long>(progressiva_evento(i)));
+        riga_testo(out, testa, voce.value_or(testo));
     }
-    righe_cartelli = static_cast<int>(per_riga.size());
+    righe_cartelli = riga_primo_cartello + 1 - piu_bassa;
 }
 
-std::string file_linea(const insieme_compilato& s, int& righe_cartelli,
+std::string file_linea(const insieme_compilato& s, coperture& cop, int& righe_cartelli,
                        std::vector<std::string>& note) {
     std::string out;
     riga(out, "%s", intestazione);
@@ -368,14 +657,13 @@ std::string file_linea(const insieme_compilato& s, int& righe_cartelli,
     }
     riga(out, "[pendenze]");
     profilo(
-        out, s.celle, "pendenza", [](const cella& c) { return c.pendenza; }, 100, 1, "gradient",
-        note);
+        out, s.celle, lunghezza, "pendenza", [](const cella& c) { return c.pendenza; }, 100, 1);
     riga(out, "[montagne]");
     tunnel(out, s.celle, note);
     riga(out, "[cartelli]");
-    tabelloni(out, s.celle);
+    tabelloni(out, s.celle, cop.tabelloni_coperti);
     riga(out, "[indicazioni]");
-    cartelli(out, s, righe_cartelli, note);
+    cartelli(out, s, cop, righe_cartelli, note);
     riga(out, "[fine]");
     return out;
 }
@@ -410,7 +698,8 @@ void stazioni(std::string& out, const tabella_compilata& t, int righe_cartelli,
             else
                 est = r.ottetto3;
         }
-        if (!testo_riproducibile(r.testo))
+        const std::optional<std::string> voce = voce_di_testo(r.testo);
+        if (!voce)
             note.push_back("station in row " + std::to_string(k) +
                            ": its name cannot be written as one item");
         const int64_t ora = r.codice / 3600;
@@ -424,107 +713,171 @@ void stazioni(std::string& out, const tabella_compilata& t, int righe_cartelli,
                       r.ottetto4, est, r.intero1, r.intero2, r.ottetto1, r.intero3, r.intero4,
                       r.intero5, r.ottetto2, static_cast<long long>(ora),
                       static_cast<long long>(minuti), static_cast<long long>(secondi));
-        riga_testo(out, testa, r.testo);
+        riga_testo(out, testa, voce.value_or(r.testo));
     }
 }
 
-void rallentamenti(std::string& out, const std::vector<cella>& celle) {
+// Slowdowns: each start board with an end board of the same values (the first free
+// one after it, else before it), else with a station mark cell that kept those
+// values, else none (start and end share the cell). An end board left over had its
+// start under a station's mark. A slowdown with a board under a station's mark is
+// read before the stations (`prima`).
+void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
+                   coperture& cop, std::vector<std::string>& note) {
     const int64_t n = static_cast<int64_t>(celle.size());
     std::vector<bool> usata(celle.size(), false);
+    auto in = [&](int64_t c) -> const cella* {
+        return c >= 0 && c < n ? &celle[static_cast<size_t>(c)] : nullptr;
+    };
+    auto stessi = [](const cella& a, const cella& b) {
+        return a.dato1 == b.dato1 && a.dato2 == b.dato2 && a.dato3 == b.dato3;
+    };
+    // A station mark cell that kept dato2 and dato3 of a slowdown's board.
+    auto coperta_come = [&](int64_t c, const cella& r) {
+        const cella* z = in(c);
+        return z && z->evento == evento_stazione && !cop.presa[static_cast<size_t>(c)] &&
+               z->dato2 == r.dato2 && z->dato3 == r.dato3 && z->dato4 == 0 && z->tempo == 0;
+    };
+    auto cerca = [&](int64_t da, auto&& va_bene) -> int64_t {
+        for (int64_t j = da + 1; j < n; ++j)
+            if (va_bene(j)) return j;
+        for (int64_t j = da - 1; j >= 0; --j)
+            if (va_bene(j)) return j;
+        return -1;
+    };
+    auto scrivi = [&](int64_t sc, int64_t ec, const cella& valori) {
+        int64_t x = progressiva_evento(sc);
+        // A start at the threshold has no warning board; one a little past it has.
+        if (x == soglia_avviso_rallentamento) {
+            const cella* w = in(cella_avviso_rallentamento(x + 10));
+            if (w && (w->evento == evento_avviso_rallentamento ||
+                      (w->evento == evento_stazione && w->dato2 == valori.dato2)))
+                x += 10;
+        }
+        const bool avviso = ha_avviso_rallentamento(x);
+        std::vector<int64_t> scritte{sc, ec};
+        if (avviso) scritte.push_back(cella_avviso_rallentamento(x));
+        // The approach steps hold 1 to 4 (and the same in dato2 when d_v is not 0).
+        int f_ta = 0;
+        bool passo_dato2 = false;
+        if (avviso)
+            for (int j = 0; j < passi_avviso; ++j) {
+                const cella* z = in(cella_passo_avviso(x) - j);
+                if (z && z->evento == evento_passo_avviso && z->dato1 == j + 1) {
+                    f_ta = 1;
+                    passo_dato2 = passo_dato2 || z->dato2 == j + 1;
+                }
+            }
+        if (f_ta)
+            for (int j = 0; j < passi_avviso; ++j) scritte.push_back(cella_passo_avviso(x) - j);
+        // A d_v whose low 16 bits are 0 leaves the boards' dato2 alone but not the steps'.
+        const int64_t d_v = valori.dato2 != 0 ? valori.dato2 : passo_dato2 ? 65536 : 0;
+        const int64_t l = progressiva_evento(ec) - x;
+        bool coperto = false;
+        for (int64_t c : scritte) coperto = coperto || marca_stazione_in(celle, c);
+        riga(coperto ? prima : dopo, "rallentamento,  %7lld,  %4d,  %5lld,  %d,  %d,  %4lld",
+             static_cast<long long>(x), valori.dato1, static_cast<long long>(l), valori.dato3, f_ta,
+             static_cast<long long>(d_v));
+    };
     for (int64_t sc = 0; sc < n; ++sc) {
         const cella& s = celle[static_cast<size_t>(sc)];
         if (s.evento != evento_inizio_rallentamento) continue;
-        // The end board: the first free end after the start with the same values;
-        // none when start and end share the cell.
-        int64_t ec = sc;
-        for (int64_t j = sc + 1; j < n; ++j) {
+        int64_t ec = cerca(sc, [&](int64_t j) {
             const cella& e = celle[static_cast<size_t>(j)];
-            if (e.evento == evento_fine_rallentamento && !usata[static_cast<size_t>(j)] &&
-                e.dato1 == s.dato1 && e.dato2 == s.dato2 && e.dato3 == s.dato3) {
-                ec = j;
-                usata[static_cast<size_t>(j)] = true;
-                break;
-            }
+            return e.evento == evento_fine_rallentamento && !usata[static_cast<size_t>(j)] &&
+                   stessi(e, s);
+        });
+        if (ec >= 0) {
+            usata[static_cast<size_t>(ec)] = true;
+        } else if (s.dato2 != 0 || s.dato3 != 0) {
+            ec = cerca(sc, [&](int64_t j) { return coperta_come(j, s); });
+            if (ec >= 0) cop.presa[static_cast<size_t>(ec)] = true;
         }
-        int64_t x = progressiva_evento(sc);
-        const int64_t wc = sc - 24;
-        const bool avviso =
-            wc >= 0 && celle[static_cast<size_t>(wc)].evento == evento_avviso_rallentamento;
-        // A start at 1500 m has no warning board; one a little past it has.
-        if (x == 1500 && avviso) x = 1510;
-        int f_ta = 0;
-        if (x > 1500 && wc - 1 >= 0) {
-            const cella& passo = celle[static_cast<size_t>(wc - 1)];
-            f_ta = passo.evento == evento_passo_avviso && passo.dato1 == 1 ? 1 : 0;
+        scrivi(sc, ec >= 0 ? ec : sc, s);
+    }
+    for (int64_t ec = 0; ec < n; ++ec) {
+        const cella& e = celle[static_cast<size_t>(ec)];
+        if (e.evento != evento_fine_rallentamento || usata[static_cast<size_t>(ec)]) continue;
+        // Its start under a station's mark: the one whose warning board agrees, if any.
+        auto avviso_concorde = [&](int64_t sc) {
+            const int64_t x = progressiva_evento(sc);
+            if (!ha_avviso_rallentamento(x)) return true;
+            const cella* w = in(cella_avviso_rallentamento(x));
+            return w && ((w->evento == evento_avviso_rallentamento && w->dato1 == e.dato1 &&
+                          w->dato2 == e.dato2) ||
+                         (w->evento == evento_stazione && w->dato2 == e.dato2));
+        };
+        int64_t sc = cerca(ec, [&](int64_t j) { return coperta_come(j, e) && avviso_concorde(j); });
+        if (sc < 0) sc = cerca(ec, [&](int64_t j) { return coperta_come(j, e); });
+        if (sc < 0) {
+            note.push_back("slowdown end board in cell " + std::to_string(ec) +
+                           " has no start board");
+            continue;
         }
-        const int64_t l = progressiva_evento(ec) - x;
-        riga(out, "rallentamento,  %7lld,  %4d,  %5lld,  %d,  %d,  %4d", static_cast<long long>(x),
-             s.dato1, static_cast<long long>(l), s.dato3, f_ta, s.dato2);
+        cop.presa[static_cast<size_t>(sc)] = true;
+        scrivi(sc, ec, e);
     }
 }
 
-void segnali(std::string& out, const std::vector<cella>& celle) {
-    const int64_t n = static_cast<int64_t>(celle.size());
-    auto segnale_in = [&](int64_t c) {
-        return c >= 0 && c < n && celle[static_cast<size_t>(c)].evento == evento_segnale;
+void segnale(std::string& out, const std::vector<cella>& celle, int64_t k, const coperture& cop) {
+    const cella& c = celle[static_cast<size_t>(k)];
+    // dato4 = rapp * 10 + (sx * 3 + dx); the approach marks carry (sx * 3 + dx) * 10 + j
+    // in 8 bits, which tells the side value when it has more than one digit.
+    const int64_t d4 = c.dato4;
+    const int64_t lato = lato_segnale(celle, k, cop);
+    int64_t sx, dx;
+    int64_t tempo = 0;
+    if (c.tempo != 0) {
+        sx = 2;
+        dx = lato - 6;
+        tempo = c.tempo <= 100 ? c.tempo + 256 : c.tempo;  // 1 to 100 become 101
+    } else {
+        sx = quoziente(lato, 3);
+        dx = lato - sx * 3;
+    }
+    const int64_t rapp = (d4 - lato) / 10;
+    auto cifre = [](int16_t d, int64_t& s, int64_t& r) {
+        s = quoziente(d, 10);
+        r = d - s * 10;
     };
-    for (int64_t k = 0; k < n; ++k) {
-        const cella& c = celle[static_cast<size_t>(k)];
-        if (c.evento != evento_segnale) continue;
-        // dato4 = rapp * 10 + (sx * 3 + dx); the approach marks carry (sx * 3 + dx) * 10 + j
-        // in 8 bits, which tells the side value when it has more than one digit.
-        const int64_t d4 = c.dato4;
-        const int64_t base = d4 - quoziente(d4, 10) * 10;
-        int64_t lato = base;
-        for (int j = 1; j <= 4; ++j) {
-            const int64_t m = k - 2 * j;
+    int64_t s1, d1, s2, d2, s3, d3;
+    // Under a station's mark dato1 is the station's: any value does.
+    cifre(c.evento == evento_stazione ? int16_t{0} : c.dato1, s1, d1);
+    cifre(c.dato2, s2, d2);
+    cifre(c.dato3, s3, d3);
+    riga(out, "segnale,  %7lld,  %lld, %lld, %lld, %lld,  %lld,  %lld,  %lld,%lld,%lld,  %lld",
+         static_cast<long long>(progressiva_evento(k)), static_cast<long long>(sx),
+         static_cast<long long>(s1), static_cast<long long>(s2), static_cast<long long>(s3),
+         static_cast<long long>(rapp), static_cast<long long>(dx), static_cast<long long>(d1),
+         static_cast<long long>(d2), static_cast<long long>(d3), static_cast<long long>(tempo));
+}
+
+// Signals in cell order. One under a station's mark, or whose approach marks a
+// station's replaced, is read before the stations (`prima`).
+void segnali(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
+             const coperture& cop) {
+    std::vector<int64_t> celle_segnali = cop.segnali_coperti;
+    for (size_t k = 0; k < celle.size(); ++k)
+        if (celle[k].evento == evento_segnale) celle_segnali.push_back(static_cast<int64_t>(k));
+    std::sort(celle_segnali.begin(), celle_segnali.end());
+    for (int64_t k : celle_segnali) {
+        bool sotto = celle[static_cast<size_t>(k)].evento == evento_stazione;
+        const int64_t lato = lato_segnale(celle, k, cop);
+        for (int j = 1; j <= marche_segnale && !sotto; ++j) {
+            const int64_t m = cella_marca_segnale(k, j);
             if (m < 0) break;
-            bool coperta = false;  // a later signal writes the same mark cell
-            for (int jj = j + 1; jj <= 4; ++jj) coperta |= segnale_in(m + 2 * jj);
-            if (coperta) continue;
+            const auto st = cop.marche.find(m);
             const uint8_t marca = celle[static_cast<size_t>(m)].marca;
-            for (int64_t r = 0; r <= 60; ++r) {
-                bool trovato = false;
-                for (int64_t segno : {int64_t{1}, int64_t{-1}}) {
-                    const int64_t q = base + segno * 10 * r;
-                    if (static_cast<uint8_t>(q * 10 + j) == marca) {
-                        lato = q;
-                        trovato = true;
-                        break;
-                    }
-                }
-                if (trovato) break;
-            }
-            break;
+            sotto = st != cop.marche.end() && st->second == marca &&
+                    static_cast<uint8_t>(lato * 10 + j) != marca;
         }
-        int64_t sx, dx;
-        int64_t tempo = 0;
-        if (c.tempo != 0) {
-            sx = 2;
-            dx = lato - 6;
-            tempo = c.tempo <= 100 ? c.tempo + 256 : c.tempo;  // 1 to 100 become 101
-        } else {
-            sx = quoziente(lato, 3);
-            dx = lato - sx * 3;
-        }
-        const int64_t rapp = (d4 - lato) / 10;
-        auto cifre = [](int16_t d, int64_t& s, int64_t& r) {
-            s = quoziente(d, 10);
-            r = d - s * 10;
-        };
-        int64_t s1, d1, s2, d2, s3, d3;
-        cifre(c.dato1, s1, d1);
-        cifre(c.dato2, s2, d2);
-        cifre(c.dato3, s3, d3);
-        riga(out, "segnale,  %7lld,  %lld, %lld, %lld, %lld,  %lld,  %lld,  %lld,%lld,%lld,  %lld",
-             static_cast<long long>(progressiva_evento(k)), static_cast<long long>(sx),
-             static_cast<long long>(s1), static_cast<long long>(s2), static_cast<long long>(s3),
-             static_cast<long long>(rapp), static_cast<long long>(dx), static_cast<long long>(d1),
-             static_cast<long long>(d2), static_cast<long long>(d3), static_cast<long long>(tempo));
+        segnale(sotto ? prima : dopo, celle, k, cop);
     }
 }
 
 std::string testa_treno(const insieme_compilato& s, int righe_cartelli,
+                        const std::string& rallentamenti_prima,
+                        const std::string& rallentamenti_dopo, const coperture& cop,
                         std::vector<std::string>& note) {
     const tabella_compilata& t = s.tabella;
     std::string out;
@@ -537,18 +890,24 @@ std::string testa_treno(const insieme_compilato& s, int righe_cartelli,
          t[riga_treno].intero5);
     riga(out, "[aderenze]");
     profilo(
-        out, s.celle, "aderenza", [](const cella& c) { return c.aderenza; }, 0, 1, "adhesion",
-        note);
+        out, s.celle, t[riga_valori_generali].valore2, "aderenza",
+        [](const cella& c) { return c.aderenza; }, 0, 1);
     riga(out, "[vel_limite]");
     profilo(
-        out, s.celle, "velocita", [](const cella& c) { return c.velocita; }, 0, 5, "speed limit",
-        note);
+        out, s.celle, t[riga_valori_generali].valore2, "velocita",
+        [](const cella& c) { return c.velocita; }, 0, 5);
+    std::string segnali_prima, segnali_dopo;
+    segnali(segnali_prima, segnali_dopo, s.celle, cop);
+    if (!rallentamenti_prima.empty() || !segnali_prima.empty()) {
+        riga(out, "[sotto le stazioni]");
+        out += rallentamenti_prima + segnali_prima;
+    }
     riga(out, "[stazioni]");
     stazioni(out, t, righe_cartelli, note);
     riga(out, "[rallentamenti]");
-    rallentamenti(out, s.celle);
+    out += rallentamenti_dopo;
     riga(out, "[segnali]");
-    segnali(out, s.celle);
+    out += segnali_dopo;
     riga(out, "[codici]");
     return out;
 }
@@ -590,10 +949,29 @@ decompilazione decompila(const insieme_compilato& s, const std::string& linea,
         d.non_riproducibili.push_back("cells: the set has none");
         return d;
     }
+    // What lay under the stations' marks: slowdowns first, then signals and speed
+    // boards where something is left of them, then the boards whose rows show them.
+    coperture cop;
+    cop.presa.assign(s.celle.size(), false);
+    for (int k = riga_prima_stazione; k <= riga_primo_cartello; ++k)
+        marche_della_stazione(s.tabella[static_cast<size_t>(k)],
+                              static_cast<int64_t>(s.celle.size()), cop.marche);
+    std::string rallentamenti_prima, rallentamenti_dopo;
+    rallentamenti(rallentamenti_prima, rallentamenti_dopo, s.celle, cop, d.non_riproducibili);
+    for (size_t i = 0; i < s.celle.size(); ++i) {
+        const cella& c = s.celle[i];
+        if (c.evento != evento_stazione || cop.presa[i] || !resti(c)) continue;
+        cop.presa[i] = true;
+        if (c.tempo != 0 || marche_di_segnale(s.celle, static_cast<int64_t>(i), cop))
+            cop.segnali_coperti.push_back(static_cast<int64_t>(i));
+        else
+            cop.tabelloni_coperti.push_back(static_cast<int64_t>(i));
+    }
     int righe_cartelli = 0;
-    d.testo_linea = file_linea(s, righe_cartelli, d.non_riproducibili);
+    d.testo_linea = file_linea(s, cop, righe_cartelli, d.non_riproducibili);
     resta_windows_1252(d.testo_linea);
-    std::string testa = testa_treno(s, righe_cartelli, d.non_riproducibili);
+    std::string testa = testa_treno(s, righe_cartelli, rallentamenti_prima, rallentamenti_dopo, cop,
+                                    d.non_riproducibili);
     resta_windows_1252(testa);
 
     // Code marks: the compile places its own. A mark the compile places with another

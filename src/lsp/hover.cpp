@@ -4,6 +4,7 @@
 
 #include "common/windows_1252.h"
 #include "compiler/format_facts.h"
+#include "compiler/record_cells.h"
 #include "lsp/editor_features.h"
 #include "lsp/text_positions.h"
 
@@ -184,9 +185,13 @@ reading read(const record_kind& k, const record_line& l, const scenario_result* 
         case segnale: {
             const int64_t c = cella_evento(n(0));
             out.words = "Signal at " + number(n(0)) + " m in cell " + number(c) +
-                        "; approach marks in cells " + number(c - 2) + ", " + number(c - 4) + ", " +
-                        number(c - 6) + ", " + number(c - 8) + ".";
-            out.cells = {c, c - 2, c - 4, c - 6, c - 8};
+                        "; approach marks in cells ";
+            out.cells = {c};
+            for (int j = 1; j <= marche_segnale; ++j) {
+                out.words += (j > 1 ? ", " : "") + number(cella_marca_segnale(c, j));
+                out.cells.push_back(cella_marca_segnale(c, j));
+            }
+            out.words += ".";
             break;
         }
         case rallentamento: {
@@ -194,8 +199,8 @@ reading read(const record_kind& k, const record_line& l, const scenario_result* 
             out.words = "Slowdown to " + number(n(1)) + " km/h from " + number(x) + " m over " +
                         number(n(2)) + " m: start board in cell " + number(s) +
                         ", end board in cell " + number(e);
-            if (x > 1500) {
-                const int64_t w = cella_evento(x - 1200);
+            if (ha_avviso_rallentamento(x)) {
+                const int64_t w = cella_avviso_rallentamento(x);
                 out.words += ", warning board in cell " + number(w);
                 out.cells = {w};
             }

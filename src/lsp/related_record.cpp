@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compiler/format_facts.h"
+#include "compiler/record_cells.h"
 #include "lsp/record_guide.h"
 #include "lsp/scenario_check.h"
 #include "lsp/text_positions.h"
@@ -25,7 +26,7 @@ std::vector<int64_t> event_cells(const record_kind& k, const record_line& r) {
             return {cella_profilo(p)};
         case record_id::rallentamento: {
             std::vector<int64_t> c;
-            if (p > 1500) c.push_back(cella_evento(p - 1200));
+            if (ha_avviso_rallentamento(p)) c.push_back(cella_avviso_rallentamento(p));
             c.push_back(cella_evento(p));
             if (r.numbers.size() > 2) c.push_back(cella_evento(p + r.numbers[2]));
             return c;
