@@ -25,6 +25,7 @@
 #include "formats/compiled_reader.h"
 #include "formats/plan_shape.h"
 #include "platform/utf8_paths.h"
+#include "render/diagnostic_marks.h"
 #include "render/render_svg.h"
 #include "run/diagnostics_report.h"
 #include "service/compile_service.h"
@@ -71,6 +72,20 @@ void fallisci_se_illeggibile(const std::string& percorso, const source_status& s
                  s.reason.c_str());
 }
 
+// The compile's diagnostics as flags at their chainages, each with its line of
+// the report.
+opzioni_disegno opzioni_con_diagnostiche(const modello& m, const opzioni_render& o) {
+    opzioni_disegno od;
+    od.quota_iniziale = o.quota_iniziale;
+    for (const diagnostica& d : m.diagnostiche) {
+        if (const auto p = progressiva_diagnostica(m, d))
+            od.bandierine.push_back({*p, !d.avviso, riga_diagnostica(d)});
+        else
+            ++od.diagnostiche_senza_posto;
+    }
+    return od;
+}
+
 std::string svg_da_sorgenti(const opzioni_render& o, modello& m, std::vector<std::string>& letti) {
     const std::string& file_linea = o.file_linea;
     const std::string& file_treno = o.file_treno;
@@ -111,7 +126,7 @@ std::string svg_da_sorgenti(const opzioni_render& o, modello& m, std::vector<std
     }
     // Faults leave a model that is still drawn, as its compiled files would be
     // written; they are reported after the picture.
-    return disegna_svg({m.celle, m.tabella, m.planimetria}, {o.quota_iniziale});
+    return disegna_svg({m.celle, m.tabella, m.planimetria}, opzioni_con_diagnostiche(m, o));
 }
 
 // --- From compiled files ----------------------------------------------------------------------
@@ -184,7 +199,9 @@ std::string svg_da_compilati(const opzioni_render& o, std::vector<std::string>& 
             if (auto forma = controlla_forma_piano(esito.dati)) esito.errore = std::move(forma);
         piano = decodificato(std::move(esito), p_piano, "plan");
     }
-    return disegna_svg({celle, tabella, piano}, {o.quota_iniziale});
+    opzioni_disegno od;
+    od.quota_iniziale = o.quota_iniziale;
+    return disegna_svg({celle, tabella, piano}, od);
 }
 
 // '-o -' writes the picture to standard output ('./-' names a file "-").
