@@ -92,10 +92,10 @@ class lettore_record {
         const std::string_view testo = s.righe[static_cast<size_t>(riga - 1)];
         nlohmann::json r = {{"file", s.nome}, {"line", riga}, {"text", as_utf8(testo)}};
         const size_t i = static_cast<size_t>(riga - 1);
-        const auto sezione = i < s.sezioni.size() ? s.sezioni[i] : std::nullopt;
         const lsp::record_line chiave_sola = lsp::read_record_line(testo, nullptr);
-        const lsp::record_kind* k =
-            sezione ? lsp::recognise(*sezione, chiave_sola.keyword) : nullptr;
+        const lsp::record_kind* k = nullptr;
+        if (i < s.sezioni.size() && s.sezioni[i].has_value())
+            k = lsp::recognise(s.sezioni[i].value(), chiave_sola.keyword);
         nlohmann::json campi = nlohmann::json::array();
         if (k != nullptr) {
             const lsp::record_line letto = lsp::read_record_line(testo, k);
