@@ -15,6 +15,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 try:
     from selenium import webdriver
@@ -50,8 +51,14 @@ def main():
     try:
         d.get("about:blank")
         d.get("file://" + page)
-        paint = d.execute_script(
-            "const p = performance.getEntriesByType('paint'); return p.length ? p[0].startTime : null")
+        paint = None
+        for _ in range(100):  # the paint entry may come after the load
+            paint = d.execute_script(
+                "const p = performance.getEntriesByType('paint');"
+                "return p.length ? p[0].startTime : null")
+            if paint is not None:
+                break
+            time.sleep(0.1)
         print(f"first paint {paint:.0f} ms; first redraw "
               f"{d.execute_script('return binarioView.lastRedrawMs'):.1f} ms")
         times = []

@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 SKIP = 77
 
@@ -132,9 +133,16 @@ def main():
         fetched = d.execute_script(
             "return performance.getEntriesByType('resource').map(e => e.name)")
         check(fetched == [], f"nothing fetched ({fetched})")
-        paint = d.execute_script(
-            "const p = performance.getEntriesByType('paint');"
-            "return p.length ? p[0].startTime : null")
+        # The paint entry comes when the browser has painted, which may be after
+        # the load that get() waits for.
+        paint = None
+        for _ in range(100):
+            paint = d.execute_script(
+                "const p = performance.getEntriesByType('paint');"
+                "return p.length ? p[0].startTime : null")
+            if paint is not None:
+                break
+            time.sleep(0.1)
         # Timed, not checked: a loaded machine would make it flaky. The aim is 1 s.
         check(paint is not None, "the page paints")
         print(f"info  first paint at {paint:.0f} ms after the navigation (aim: within 1 s)")
