@@ -60,7 +60,7 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(esegui_binario({"help"}).out, aiuto.out);
     EXPECT_EQ(esegui_binario({"help", "--help"}).out, aiuto.out);
     for (const char* comando : {"run", "example", "compile", "check", "inspect", "render",
-                                "decompile", "recover", "lsp", "timetable", "new", "documents"}) {
+                                "view", "decompile", "recover", "lsp", "timetable", "new", "documents"}) {
         const esito_processo r = esegui_binario({"help", comando});
         EXPECT_EQ(r.stato, 0) << comando;
         EXPECT_EQ(r.out, esegui_binario({comando, "--help"}).out) << comando;

@@ -20,6 +20,8 @@
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
 #include "platform/utf8_paths.h"
+#include "render/diagnostic_marks.h"
+#include "render/label_placement.h"
 #include "render/polyline.h"
 #include "render/render_svg.h"
 #include "test_support.h"
@@ -208,7 +210,18 @@ sorgente in_memoria(const std::string& nome, const std::string& testo) {
     return s;
 }
 
+std::string linea_di(int64_t lunghezza, const std::string& sezioni = "") {
+    return "[generale]\r\nlunghezza percorso, " + std::to_string(lunghezza) + "\r\n" + sezioni +
+           "[fine]\r\n";
+}
+
 const std::string treno_minimo = "[generale]\r\nnumero vetture, 1\r\n[fine]\r\n";
+
+opzioni_disegno con_quota(double quota) {
+    opzioni_disegno o;
+    o.quota_iniziale = quota;
+    return o;
+}
 
 struct compilato {
     modello m;
@@ -224,7 +237,7 @@ std::unique_ptr<compilato> compila(const std::string& testo_linea, const std::st
     c->esito = compila_modello(c->m, j, in_memoria("linea", testo_linea),
                                in_memoria("treno", testo_treno));
     if (c->esito.celle_create)
-        c->svg = disegna_svg({c->m.celle, c->m.tabella, c->m.planimetria}, {quota});
+        c->svg = disegna_svg({c->m.celle, c->m.tabella, c->m.planimetria}, con_quota(quota));
     return c;
 }
 
@@ -417,6 +430,226 @@ TEST(RenderSvg, SameModelGivesTheSameBytes) {
     EXPECT_FALSE(a->svg.empty());
 }
 
+// --- What the author wrote -------------------------------------------------------------
+
+// The titles of the marks of one class, in document order.
+std::vector<std::string> titoli(const documento_xml& d, const std::string& classe) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < d.elementi.size(); ++i) {
+        if (d.elementi[i].nome != "title") continue;
+        const int g = d.elementi[i].genitore;
+        if (g >= 0 && d.elementi[static_cast<size_t>(g)].attributi.count("class") != 0 &&
+            d.elementi[static_cast<size_t>(g)].attributi.at("class") == classe)
+            out.push_back(d.elementi[i].testo);
+    }
+    return out;
+}
+
+TEST(RenderSvg, CurvesPlatformsBoardsAndAdhesionAreThoseWritten) {
+    const compilato& c = incorporato();
+    const documento_xml d = leggi_xml(c.svg);
+    ASSERT_EQ(d.errore, "");
+
+    // Each curve record, found again in the plan's turning: hand, radius and metres.
+    std::vector<std::string> attese;
+    for (const std::string_view r : righe_linea()) {
+        if (r.rfind("curva", 0) != 0) continue;
+        std::string campi(r.substr(r.find(',') + 1));
+        std::replace(campi.begin(), campi.end(), ',', ' ');
+        std::istringstream in(campi);
+        int64_t inizio = 0, lunghezza = 0;
+        in >> inizio >> lunghezza;
+        const bool sinistra = r.find('s') != std::string_view::npos;
+        static constexpr int raggi[] = {10000, 5000, 2500, 1000, 500, 333};
+        const int grado = r[6] - '1';
+        attese.push_back(std::string(sinistra ? "left" : "right") + " curve, radius " +
+                         std::to_string(raggi[grado]) + " m, metres " + std::to_string(inizio) +
+                         " to " + std::to_string(inizio + lunghezza));
+    }
+    ASSERT_EQ(attese.size(), 40u);
+    auto curve = titoli(d, "curve curve_left");
+    for (const std::string& t : titoli(d, "curve curve_right")) curve.push_back(t);
+    std::sort(attese.begin(), attese.end());
+    std::sort(curve.begin(), curve.end());
+    EXPECT_EQ(curve, attese);
+
+    // Platforms with the arrival (departure less the stop) and the departure.
+    const auto banchine = titoli(d, "platform");
+    ASSERT_EQ(banchine.size(), 9u);
+    EXPECT_EQ(banchine[4],
+              "SERRAVALLE: platform 17000 to 17200 m, arrival 7:41:30, departure 7:42:30, stop "
+              "60 s");
+
+    // Direction boards with their texts as the table holds them.
+    const auto cartelli = titoli(d, "direction_mark");
+    ASSERT_EQ(cartelli.size(), 8u);
+    EXPECT_EQ(cartelli[0], "direction board at 3400 m: (P.L.      )(COLONNELLA)");
+
+    // The adhesion band: one stretch per change of the adhesion records.
+    size_t aderenze = 0;
+    for (const std::string_view r : righe_treno()) aderenze += r.rfind("aderenza,", 0) == 0;
+    EXPECT_EQ(titoli(d, "adhesion").size(), aderenze);
+    EXPECT_EQ(titoli(d, "adhesion").front(), "adhesion 100 % from 0 to 1300 m");
+
+    // Gradients in per mille: the steepest one of the line is among the labels.
+    bool trovato = false;
+    for (const elemento* e : d.con("class", "gradient_label"))
+        trovato = trovato || e->testo == "+47\u2030";
+    EXPECT_TRUE(trovato);
+}
+
+TEST(RenderSvg, SlowdownsDipTheEffectiveLimitAndAReversedOneIsFlagged) {
+    const std::string treno =
+        "[generale]\r\nvelocita, 0, 100\r\nrallentamento, 3000, 30, 500, 0, 0, 0\r\n"
+        "rallentamento, 6000, 20, -200, 0, 0, 0\r\n[fine]\r\n";
+    const auto c = compila(linea_di(10000), treno);
+    ASSERT_TRUE(c->esito.da_scrivere());
+    const contenuto_disegno k =
+        leggi_contenuto(scenario_disegnabile{c->m.celle, c->m.tabella, c->m.planimetria});
+    std::vector<std::tuple<int64_t, int64_t, int>> effettivo;
+    for (const gradino_profilo& g : k.limite_effettivo)
+        effettivo.emplace_back(g.inizio, g.fine, g.valore);
+    EXPECT_EQ(effettivo, (std::vector<std::tuple<int64_t, int64_t, int>>{
+                             {0, 3000, 100}, {3000, 3500, 30}, {3500, 10000, 100}}));
+    const documento_xml d = leggi_xml(c->svg);
+    ASSERT_EQ(d.errore, "");
+    EXPECT_EQ(titoli(d, "slowdown_mark reversed"),
+              std::vector<std::string>{
+                  "slowdown 20 km/h from 6000 to 5800 m: its end lies before its start"});
+}
+
+// Every text element's box, estimated from its type size (from the picture's own
+// style sheet, 12 px by default) and its number of characters as label_placement
+// estimates them, turned with its rotate() transform.
+std::vector<riquadro> riquadri_testi(const documento_xml& d, const std::string& svg) {
+    struct stile_classe {
+        double corpo = 0;
+        bool grassetto = false;
+    };
+    std::map<std::string, stile_classe> classi;
+    const size_t a = svg.find("<style>"), b = svg.find("</style>");
+    std::string regole = svg.substr(a + 7, b - a - 7);
+    for (size_t i = 0; i < regole.size();) {
+        const size_t apre = regole.find('{', i), chiude = regole.find('}', apre);
+        if (apre == std::string::npos) break;
+        const std::string selettori = regole.substr(i, apre - i);
+        const std::string corpo = regole.substr(apre + 1, chiude - apre - 1);
+        std::istringstream sel(selettori);
+        for (std::string s; std::getline(sel, s, ',');) {
+            if (s.empty() || s[0] != '.' || s.find(' ') != std::string::npos) continue;
+            stile_classe& st = classi[s.substr(1)];
+            if (auto f = corpo.find("font-size:"); f != std::string::npos)
+                st.corpo = std::stod(corpo.substr(f + 10));
+            if (corpo.find("font-weight:bold") != std::string::npos) st.grassetto = true;
+        }
+        i = chiude + 1;
+    }
+    std::vector<riquadro> out;
+    for (const elemento& e : d.elementi) {
+        if (e.nome != "text") continue;
+        stile_classe st{12, false};
+        if (auto k = e.attributi.find("class"); k != e.attributi.end() && classi.count(k->second))
+            st = classi.at(k->second);
+        if (st.corpo == 0) st.corpo = 12;
+        size_t caratteri = 0;  // UTF-8 characters, an entity counting one
+        for (size_t i = 0; i < e.testo.size(); ++i) {
+            const auto ch = static_cast<unsigned char>(e.testo[i]);
+            if ((ch & 0xC0) == 0x80) continue;
+            if (ch == '&') i = e.testo.find(';', i);
+            ++caratteri;
+        }
+        const std::string ancora =
+            e.attributi.count("text-anchor") ? e.attributi.at("text-anchor") : "start";
+        const double x = std::stod(e.attributi.at("x")), y = std::stod(e.attributi.at("y"));
+        riquadro r = riquadro_testo(x, y, caratteri, st.corpo, st.grassetto, ancora.c_str());
+        if (auto t = e.attributi.find("transform"); t != e.attributi.end()) {
+            // rotate(-90 cx cy): (x, y) goes to (cx + (y - cy), cy - (x - cx)).
+            const auto v = numeri(t->second.substr(7));
+            EXPECT_EQ(v.size(), 3u);
+            EXPECT_EQ(v[0], -90);
+            const double cx = v[1], cy = v[2];
+            r = {cx + (r.y0 - cy), cy - (r.x1 - cx), cx + (r.y1 - cy), cy - (r.x0 - cx)};
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+TEST(RenderSvg, NoTwoLabelsOverlap) {
+    // The built-in line, and a crowded one: stations 400 m apart, a gradient change
+    // every 100 m, a speed board and a direction board every 150 m.
+    std::string sezioni = "[pendenze]\r\n";
+    for (int k = 0; k < 300; ++k)
+        sezioni +=
+            "pendenza, " + std::to_string(k * 100) + ", " + std::to_string(k % 23 - 9) + "\r\n";
+    sezioni += "[cartelli]\r\n";
+    for (int k = 1; k < 190; ++k)
+        sezioni += "indicatori_vmax, " + std::to_string(k * 150 + 25) + ", " +
+                   std::to_string(30 + k % 8 * 10) + ",0,0,0,0,0,0,0\r\n";
+    sezioni += "[indicazioni]\r\n";
+    for (int k = 1; k < 60; ++k)
+        sezioni += "cartello_indicatore, " + std::to_string(k * 450 + 100) + ", (BOARD " +
+                   std::to_string(k) + ")\r\n";
+    std::string treno = "[generale]\r\nvelocita, 0, 100\r\naderenza, 0, 100\r\n";
+    for (int k = 1; k < 30; ++k)
+        treno +=
+            "aderenza, " + std::to_string(k * 1000) + ", " + std::to_string(80 + k % 20) + "\r\n";
+    for (int k = 0; k < 8; ++k)
+        treno += "stazione, " + std::to_string(500 + k * 550) +
+                 ", 12, 200, 0, 0, 0, 0,0,0, 0,0,0, 30, 8," + std::to_string(k) +
+                 ", 0, STATION NUMBER " + std::to_string(k) + "\r\n";
+    treno += "[fine]\r\n";
+    const auto affollata = compila(linea_di(30000, sezioni), treno);
+    ASSERT_TRUE(affollata->esito.da_scrivere());
+    ASSERT_EQ(affollata->m.errore_numero, 0);
+
+    for (const std::string* svg :
+         std::array{&incorporato().svg, static_cast<const std::string*>(&affollata->svg)}) {
+        const documento_xml d = leggi_xml(*svg);
+        ASSERT_EQ(d.errore, "");
+        const std::vector<riquadro> r = riquadri_testi(d, *svg);
+        ASSERT_GT(r.size(), 50u);
+        for (size_t i = 0; i < r.size(); ++i)
+            for (size_t j = i + 1; j < r.size(); ++j)
+                EXPECT_FALSE(r[i].tocca(r[j], 0.0))
+                    << "text " << i << " and text " << j << ": (" << r[i].x0 << "," << r[i].y0
+                    << ")-(" << r[i].x1 << "," << r[i].y1 << ") and (" << r[j].x0 << "," << r[j].y0
+                    << ")-(" << r[j].x1 << "," << r[j].y1 << ")";
+    }
+}
+
+TEST(RenderSvg, DiagnosticsAreFlaggedAtTheirChainage) {
+    // A signal on a speed board's cell is refused at the signal's chainage; a curve
+    // keyword with a stray "s" is a warning on a record that wrote no cell, so it
+    // has no chainage and no flag.
+    const std::string linea =
+        linea_di(8000,
+                 "[curve]\r\ncurvad3 sharp, 2000, 100\r\n[cartelli]\r\nindicatori_vmax, 4000, "
+                 "60,0,0,0,0,0,0,0\r\n");
+    const std::string treno =
+        "[generale]\r\nsegnale, 4000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0\r\n[fine]\r\n";
+    const auto c = compila(linea, treno);
+    ASSERT_TRUE(c->esito.celle_create);
+    opzioni_disegno o;
+    size_t senza_posto = 0;
+    for (const diagnostica& g : c->m.diagnostiche) {
+        if (auto p = progressiva_diagnostica(c->m, g))
+            o.bandierine.push_back({*p, !g.avviso, g.messaggio});
+        else
+            ++senza_posto;
+    }
+    ASSERT_EQ(o.bandierine.size(), 1u);
+    EXPECT_EQ(o.bandierine[0].progressiva, 4000);
+    EXPECT_TRUE(o.bandierine[0].errore);
+    EXPECT_EQ(senza_posto, 1u);  // the curve's warning
+    const std::string svg = disegna_svg({c->m.celle, c->m.tabella, c->m.planimetria}, o);
+    const documento_xml d = leggi_xml(svg);
+    ASSERT_EQ(d.errore, "");
+    EXPECT_EQ(titoli(d, "diagnostic error"), std::vector<std::string>{o.bandierine[0].testo});
+    // Without the diagnostics (as from compiled files) the picture has no flag.
+    EXPECT_TRUE(titoli(leggi_xml(c->svg), "diagnostic error").empty());
+}
+
 // --- Simplification -------------------------------------------------------------------
 
 double distanza(const point_2d& p, const point_2d& a, const point_2d& b) {
@@ -455,11 +688,6 @@ TEST(RenderSvg, SimplificationKeepsEveryPointWithinTolerance) {
 }
 
 // --- Lines at the edges ---------------------------------------------------------------
-
-std::string linea_di(int64_t lunghezza, const std::string& sezioni = "") {
-    return "[generale]\r\nlunghezza percorso, " + std::to_string(lunghezza) + "\r\n" + sezioni +
-           "[fine]\r\n";
-}
 
 TEST(RenderSvg, MillionMetreLineStaysUnderTwoMegabytes) {
     std::string sezioni = "[curve]\r\n";

@@ -15,6 +15,7 @@ void registra_run(CLI::App& app, elenco_azioni& azioni);
 void registra_example(CLI::App& app, elenco_azioni& azioni);
 void registra_inspect(CLI::App& app, elenco_azioni& azioni);
 void registra_render(CLI::App& app, elenco_azioni& azioni);
+void registra_view(CLI::App& app, elenco_azioni& azioni);
 void registra_compile(CLI::App& app, elenco_azioni& azioni);
 void registra_check(CLI::App& app, elenco_azioni& azioni);
 void registra_decompile(CLI::App& app, elenco_azioni& azioni);
@@ -36,6 +37,7 @@ inline constexpr comando comandi[] = {
     {"check", registra_check},
     {"inspect", registra_inspect},
     {"render", registra_render},
+    {"view", registra_view},
     {"decompile", registra_decompile},
     {"recover", registra_recover},
     {"lsp", registra_lsp},

@@ -41,10 +41,50 @@ struct punto_profilo {
 std::vector<punto_profilo> profilo_altimetrico(const std::vector<cella>& celle, int64_t lunghezza,
                                                double quota_iniziale);
 
+// A station's row: where the train stops, the platform's extent and the times.
+// The table holds the departure (seconds of the day) and the stop in seconds;
+// the arrival is the departure less the stop.
 struct stazione_disegno {
     std::string testo;  // Windows-1252, as in the table
     int64_t progressiva = 0;
+    int64_t banchina_inizio = 0, banchina_fine = 0;
+    int32_t partenza = 0;  // seconds of the day
+    int32_t sosta = 0;     // seconds
+    int riga = 0;          // row of the table
 };
+
+// A direction board: where it stands and the text of its table row.
+struct indicazione_disegno {
+    int64_t progressiva = 0;
+    std::string testo;  // Windows-1252
+    int riga = 0;
+};
+
+// A stretch of the cells' profile (gradient, speed limit or adhesion) with one
+// value, from `inizio` to `fine` in metres; the value as the field holds it.
+struct gradino_profilo {
+    int64_t inizio = 0, fine = 0;
+    int valore = 0;
+};
+
+// Which field of the cells a profile of steps is read from.
+enum class campo_profilo { pendenza, velocita, aderenza };
+
+// The runs of cells with the same value of the field, up to `lunghezza`.
+std::vector<gradino_profilo> gradini_profilo(const std::vector<cella>& celle, int64_t lunghezza,
+                                             campo_profilo campo);
+
+// A curve of the track plan: the metres where the plan turns with one curvature.
+// The plan's step rule turns each step by c radians (c > 0 to the right), so
+// c = -cross(d1, d2) / |d1|^2 of two successive steps; it is matched to the
+// nearest of the curvatures a curve keyword can give.
+struct curva_disegno {
+    int64_t inizio = 0, fine = 0;  // metres of the plan
+    double curvatura = 0.0;        // radians per metre, > 0 to the right
+    bool sinistra() const { return curvatura < 0; }
+    double raggio() const { return 1.0 / (curvatura < 0 ? -curvatura : curvatura); }
+};
+std::vector<curva_disegno> curve_da_piano(const planimetria_metrica& piano, int64_t ultimo);
 
 struct cartello_disegno {
     int64_t progressiva = 0;
@@ -55,6 +95,9 @@ struct rallentamento_disegno {
     int64_t inizio = 0;
     int64_t fine = 0;
     int16_t velocita = 0;
+    // Its end lies before its start (a negative length): the cells hold an end
+    // event with no start before it.
+    bool rovescio = false;
 };
 
 struct contenuto_disegno {
@@ -66,6 +109,12 @@ struct contenuto_disegno {
     std::vector<cartello_disegno> avvisi;  // slowdown warning boards
     std::vector<rallentamento_disegno> rallentamenti;
     std::vector<tratto_galleria> gallerie;
+    std::vector<indicazione_disegno> indicazioni;
+    std::vector<curva_disegno> curve;
+    std::vector<gradino_profilo> pendenze, limiti, aderenze;  // values as the cells hold them
+    // The speed the train may run: the limit, lowered by each slowdown over its
+    // stretch (km/h).
+    std::vector<gradino_profilo> limite_effettivo;
     int64_t fine_asse = 0;  // the chainage axis runs from 0 to here
 };
 

@@ -10,6 +10,7 @@
 
 #include "common/windows_1252.h"
 #include "compiler/format_facts.h"
+#include "render/label_placement.h"
 #include "render/polyline.h"
 #include "render/svg_text.h"
 
@@ -32,7 +33,9 @@ constexpr double piano_altezza_max = 820;
 constexpr double piano_altezza_min = 200;
 
 constexpr double altezza_quote = 280;
-constexpr double altezza_corsia = 72;
+constexpr double altezza_corsia = 118;
+constexpr double altezza_pendenze = 30;
+constexpr double altezza_aderenza = 26;
 constexpr double altezza_velocita = 120;
 
 constexpr size_t caratteri_etichetta_max = 40;
@@ -59,10 +62,9 @@ constexpr double spazio_minimo_chilometri_px = 34.0;
 constexpr double lunghezza_tacca_km = 7;
 constexpr double distanza_etichetta_km = 14;
 constexpr double corpo_etichetta_km = 10;
-constexpr double larghezza_carattere_km = 0.62;
 constexpr double distanza_etichetta_stazione = 10;
 constexpr double corpo_etichetta_stazione = 12;
-constexpr double larghezza_carattere_stazione = 0.68;
+constexpr double corpo_etichetta_curva = 9;
 
 // Profile panel from the top: title and note, the strip for the station names
 // (its height from the longest name), the heights, the lane of signals, boards and
@@ -70,16 +72,22 @@ constexpr double larghezza_carattere_stazione = 0.68;
 // axis and the legend.
 constexpr double testa_profilo = 52;
 constexpr double intervallo_bande = 10;
-constexpr double piede_profilo = 82;
+constexpr double piede_profilo = 108;
 constexpr double distanza_legenda_profilo = 64;
 constexpr double striscia_base_px = 16.0;
-constexpr double striscia_per_carattere_px = 7.2;
 constexpr double striscia_min_px = 40.0;
-constexpr double striscia_max_px = 310.0;
+constexpr double striscia_max_px = 370.0;
 // Rows of the lane, below its top.
 constexpr double dy_segnali = 14;
-constexpr double dy_cartelli = 38;
-constexpr double dy_rallentamenti = 60;
+constexpr double dy_cartelli = 36;
+constexpr double dy_indicazioni = 58;
+constexpr double dy_rallentamenti = 80;
+constexpr double dy_banchine = 102;
+// Type sizes of the labels along the chainage.
+constexpr double corpo_piccolo = 9;
+constexpr double corpo_corsia = 10;
+// The adhesion band: its height, and the full colour at 100 % and above.
+constexpr double altezza_banda_aderenza = 8;
 
 // Height axis: at least 20 m shown, about six steps, 4 % room above and below.
 constexpr double escursione_minima_m = 20.0;
@@ -155,13 +163,35 @@ void testo(std::string& out, double x, double y, const std::string& contenuto_xm
     out += ">" + contenuto_xml + "</text>\n";
 }
 
-// An axis-aligned box on the page, for keeping labels apart.
-struct riquadro {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool tocca(const riquadro& r) const {
-        return x0 < r.x1 + 2 && r.x0 < x1 + 2 && y0 < r.y1 + 2 && r.y0 < y1 + 2;
+// A mark with a title, which a viewer shows on hover: `interno` is its shapes.
+std::string con_titolo(const std::string& classe, const std::string& titolo_xml,
+                       const std::string& interno) {
+    return "<g class=\"" + classe + "\"><title>" + titolo_xml + "</title>" + interno + "</g>\n";
+}
+
+// Seconds of the day as h:mm:ss.
+std::string orario(int64_t secondi) {
+    if (secondi < 0) return std::to_string(secondi) + " s";
+    const int64_t m = secondi % 3600 / 60, s = secondi % 60;
+    return std::to_string(secondi / 3600) + ":" + (m < 10 ? "0" : "") + std::to_string(m) + ":" +
+           (s < 10 ? "0" : "") + std::to_string(s);
+}
+
+// A direction board's text as one line: runs of spaces become one.
+std::string testo_indicazione(const std::string& win1252) {
+    std::string t;
+    for (const char ch : win1252) {
+        if (ch == ' ' && (t.empty() || t.back() == ' ')) continue;
+        t += ch;
     }
-};
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+// A text of the table, escaped, whole (for titles).
+std::string testo_xml(const std::string& win1252) {
+    return xml_escape(windows_1252_to_utf8(win1252));
+}
 
 // --- Plan panel -------------------------------------------------------------------------
 
@@ -202,7 +232,7 @@ class pianta {
     bool disegnabile() const { return presente_ && !troppo_grande_; }
     double altezza() const { return disegnabile() ? altezza_ : altezza_nota_piano; }
 
-    void disegna(std::string& out, const contenuto_disegno& c, double alto) {
+    void disegna(std::string& out, const contenuto_disegno& c, double alto, posatore& pos) {
         oy_ = alto + oy_off_;
         out += "<g id=\"plan\"";
         if (presente_)
@@ -219,13 +249,18 @@ class pianta {
             return;
         }
         disegna_binario(out);
+        for (const curva_disegno& k : c.curve) disegna_curva(out, k);
         for (const tratto_galleria& g : c.gallerie) disegna_galleria(out, g);
         for (const int64_t p : c.segnali) disegna_segnale(out, p);
-        // Station labels first, so that kilometre numbers give way to them.
-        std::vector<riquadro> occupati;
+        // The station dots first, then the labels by rank: station names, curve
+        // radii, kilometre numbers; each gives way to those before it.
         std::string stazioni;
-        for (const stazione_disegno& st : c.stazioni) disegna_stazione(stazioni, st, occupati);
-        disegna_chilometri(out, occupati);
+        for (const stazione_disegno& st : c.stazioni) disegna_stazione(stazioni, st, pos);
+        for (const stazione_disegno& st : c.stazioni) etichetta_stazione(stazioni, st, pos);
+        std::string curve;
+        for (const curva_disegno& k : c.curve) etichetta_curva(curve, k, pos);
+        disegna_chilometri(out, pos);
+        out += curve;
         out += stazioni;
         out += "</g>\n";
     }
@@ -348,7 +383,7 @@ class pianta {
                std::to_string(b) + "\" d=\"" + d + "\"/>\n";
     }
 
-    void disegna_chilometri(std::string& out, std::vector<riquadro>& occupati) const {
+    void disegna_chilometri(std::string& out, posatore& pos) const {
         const double px_per_km = 1000.0 * scala_;
         const auto passo = static_cast<int64_t>(round_step(passo_minimo_tacche_px / px_per_km));
         int64_t ogni = 1;
@@ -366,13 +401,10 @@ class pianta {
                       format_fixed(sinistra.y * lunghezza_tacca_km);
             if (km % (passo * ogni) != 0) continue;
             const std::string n = std::to_string(km);
-            const etichetta_posata e = posa(*p, sinistra, distanza_etichetta_km, n.size(),
-                                            corpo_etichetta_km, larghezza_carattere_km);
-            // A number that would cover a station's name or another number is left out.
-            if (std::any_of(occupati.begin(), occupati.end(),
-                            [&](const riquadro& r) { return r.tocca(e.spazio); }))
-                continue;
-            occupati.push_back(e.spazio);
+            const etichetta_posata e =
+                posa(*p, sinistra, distanza_etichetta_km, n.size(), corpo_etichetta_km, false);
+            // A number that would cover a name or another number is left out.
+            if (!pos.posa(std::span(&e.spazio, 1))) continue;
             testo(etichette, e.x, e.y, n,
                   std::string("class=\"km_label\" text-anchor=\"") + e.ancora + "\"");
         }
@@ -386,9 +418,9 @@ class pianta {
         riquadro spazio;
     };
     static etichetta_posata posa(const point_2d& p, const point_2d& n, double distanza,
-                                 size_t caratteri_testo, double corpo, double larghezza_carattere) {
+                                 size_t caratteri_testo, double corpo, bool grassetto) {
         etichetta_posata e;
-        const double w = static_cast<double>(caratteri_testo) * corpo * larghezza_carattere;
+        const double w = larghezza_testo(caratteri_testo, corpo, grassetto);
         const double cx = p.x + n.x * distanza, cy = p.y + n.y * distanza;
         e.y = cy + corpo * 0.35;
         if (n.x > 0.35) {
@@ -420,21 +452,75 @@ class pianta {
                format_fixed(n.y * 10) + "\"/>\n";
     }
 
-    void disegna_stazione(std::string& out, const stazione_disegno& st,
-                          std::vector<riquadro>& occupati) const {
+    void disegna_stazione(std::string& out, const stazione_disegno& st, posatore& pos) const {
+        const auto q = vicino(st.progressiva);
+        if (!q) return;
+        out +=
+            con_titolo("station_mark",
+                       testo_xml(st.testo) + ", chainage " + std::to_string(st.progressiva) + " m",
+                       "<circle class=\"station\" cx=\"" + format_fixed(q->x) + "\" cy=\"" +
+                           format_fixed(q->y) + "\" r=\"4.5\"/>");
+        pos.occupa({q->x - 5, q->y - 5, q->x + 5, q->y + 5});
+    }
+
+    // The name beside its dot: to the right of the direction of travel, else to the
+    // left, then further out on either side.
+    void etichetta_stazione(std::string& out, const stazione_disegno& st, posatore& pos) const {
         const auto q = vicino(st.progressiva);
         if (!q) return;
         const point_2d t = direzione(st.progressiva);
-        const point_2d destra{-t.y, t.x};
-        out += "<circle class=\"station\" cx=\"" + format_fixed(q->x) + "\" cy=\"" +
-               format_fixed(q->y) + "\" r=\"4.5\"/>\n";
-        occupati.push_back({q->x - 5, q->y - 5, q->x + 5, q->y + 5});
-        const etichetta_posata e =
-            posa(*q, destra, distanza_etichetta_stazione, caratteri(st.testo),
-                 corpo_etichetta_stazione, larghezza_carattere_stazione);
-        occupati.push_back(e.spazio);
+        const point_2d destra{-t.y, t.x}, sinistra{t.y, -t.x};
+        std::vector<etichetta_posata> candidati;
+        for (const double d : {1.0, 2.6, 4.2})
+            for (const point_2d& n : {destra, sinistra})
+                candidati.push_back(posa(*q, n, distanza_etichetta_stazione * d,
+                                         caratteri(st.testo), corpo_etichetta_stazione, true));
+        std::vector<riquadro> spazi;
+        for (const etichetta_posata& e : candidati) spazi.push_back(e.spazio);
+        const auto scelto = pos.posa(spazi);
+        if (!scelto) return;
+        const etichetta_posata& e = candidati[*scelto];
         testo(out, e.x, e.y, etichetta(st.testo),
               std::string("class=\"station_label\" text-anchor=\"") + e.ancora + "\"");
+    }
+
+    // A curve: its stretch of track in the colour of its hand, with its radius and
+    // hand in the title.
+    static std::string descrivi_curva(const curva_disegno& k) {
+        return std::string(k.sinistra() ? "left" : "right") + " curve, radius " +
+               format_fixed(k.raggio(), 0) + " m, metres " + std::to_string(k.inizio) + " to " +
+               std::to_string(k.fine);
+    }
+
+    void disegna_curva(std::string& out, const curva_disegno& k) const {
+        std::string d;
+        tratti(std::clamp<int64_t>(k.inizio, 0, ultimo_), std::clamp<int64_t>(k.fine, 0, ultimo_),
+               d);
+        if (d.empty()) return;
+        out += con_titolo(k.sinistra() ? "curve curve_left" : "curve curve_right",
+                          descrivi_curva(k), "<path d=\"" + d + "\"/>");
+    }
+
+    // "R 333 left": the radius in metres and the hand, on the outside of the curve.
+    void etichetta_curva(std::string& out, const curva_disegno& k, posatore& pos) const {
+        const int64_t mezzo = (k.inizio + k.fine) / 2;
+        const auto q = vicino(mezzo);
+        if (!q) return;
+        const point_2d t = direzione(mezzo);
+        // A right curve bends towards the right-hand normal: its outside is the left.
+        const point_2d fuori = k.sinistra() ? point_2d{-t.y, t.x} : point_2d{t.y, -t.x};
+        const std::string n =
+            "R " + format_fixed(k.raggio(), 0) + (k.sinistra() ? " left" : " right");
+        std::vector<etichetta_posata> candidati;
+        for (const double d : {9.0, 20.0})
+            candidati.push_back(posa(*q, fuori, d, n.size(), corpo_etichetta_curva, false));
+        std::vector<riquadro> spazi;
+        for (const etichetta_posata& e : candidati) spazi.push_back(e.spazio);
+        const auto scelto = pos.posa(spazi);
+        if (!scelto) return;
+        const etichetta_posata& e = candidati[*scelto];
+        testo(out, e.x, e.y, n,
+              std::string("class=\"curve_label\" text-anchor=\"") + e.ancora + "\"");
     }
 
     const planimetria_metrica& piano_;
@@ -480,13 +566,12 @@ class profilo {
         for (const stazione_disegno& st : c.stazioni)
             piu_lungo = std::max(piu_lungo, caratteri(st.testo));
         striscia_ = std::clamp(
-            striscia_base_px + striscia_per_carattere_px * static_cast<double>(piu_lungo),
+            striscia_base_px + larghezza_testo(piu_lungo, corpo_etichetta_stazione, true),
             striscia_min_px, striscia_max_px);
 
         int velocita_max = 0;
-        for (size_t i = 0; i < celle_.size() && inizio_cella(static_cast<int64_t>(i)) < c.lunghezza;
-             ++i)
-            velocita_max = std::max(velocita_max, celle_[i].velocita * 5);
+        for (const gradino_profilo& g : c.limiti)
+            velocita_max = std::max(velocita_max, g.valore * 5);
         for (const rallentamento_disegno& r : c.rallentamenti)
             velocita_max = std::max<int>(velocita_max, r.velocita);
         passo_velocita_ =
@@ -502,13 +587,16 @@ class profilo {
     int64_t fine_profilo() const { return punti_.back().progressiva; }
 
     double altezza() const {
-        return testa_profilo + striscia_ + altezza_quote + intervallo_bande + altezza_corsia +
-               intervallo_bande + altezza_velocita + piede_profilo;
+        return testa_profilo + striscia_ + altezza_quote + altezza_pendenze + altezza_aderenza +
+               intervallo_bande + altezza_corsia + intervallo_bande + altezza_velocita +
+               piede_profilo;
     }
 
-    void disegna(std::string& out, double alto) {
+    void disegna(std::string& out, double alto, const opzioni_disegno& o, posatore& pos) {
         quote_alto_ = alto + testa_profilo + striscia_;
-        corsia_alto_ = quote_alto_ + altezza_quote + intervallo_bande;
+        pendenze_alto_ = quote_alto_ + altezza_quote;
+        aderenza_alto_ = pendenze_alto_ + altezza_pendenze;
+        corsia_alto_ = aderenza_alto_ + altezza_aderenza + intervallo_bande;
         velocita_alto_ = corsia_alto_ + altezza_corsia + intervallo_bande;
 
         out += "<g id=\"profile\" data-end-height=\"" + format_fixed(quota_finale(), 3) +
@@ -526,11 +614,15 @@ class profilo {
         disegna_gallerie(out);
         disegna_rallentamenti_fascia(out);
         disegna_quote(out);
-        disegna_stazioni(out);
-        disegna_corsia(out);
-        disegna_velocita(out);
-        disegna_asse_x(out);
-        disegna_legenda(out, velocita_alto_ + altezza_velocita + distanza_legenda_profilo);
+        // The fixed texts first: the labels along the chainage give way to them.
+        disegna_asse_x(out, pos);
+        disegna_legenda(out, velocita_alto_ + altezza_velocita + distanza_legenda_profilo, pos);
+        disegna_stazioni(out, pos);
+        disegna_pendenze(out, pos);
+        disegna_aderenza(out, pos);
+        disegna_corsia(out, pos);
+        disegna_velocita(out, pos);
+        disegna_bandierine(out, o);
         out += "</g>\n";
     }
 
@@ -630,13 +722,29 @@ class profilo {
                   format_fixed(cy) + ")\"");
     }
 
-    void disegna_stazioni(std::string& out) const {
+    // Station names stand upright above the heights, in the order of the line; a
+    // name that would touch the one before moves right, with a leader to its line.
+    void disegna_stazioni(std::string& out, posatore& pos) const {
         std::string d;
+        double ultimo_x = -1e9;
         for (const stazione_disegno& st : c_.stazioni) {
             const double xs = x(static_cast<double>(st.progressiva));
             d += "M" + format_fixed(xs) + " " + format_fixed(quote_alto_) + "V" +
                  format_fixed(quote_alto_ + altezza_quote);
-            const double xt = xs + 4, yt = quote_alto_ - 6;
+            const double yt = quote_alto_ - 6;
+            // Rotated, the text's height runs along the chainage.
+            const double spessore = corpo_etichetta_stazione * 1.05 + 2;
+            double xt = std::max(xs + 4, ultimo_x + spessore);
+            const double w = larghezza_testo(caratteri(st.testo), corpo_etichetta_stazione, true);
+            const riquadro r{xt - 0.8 * corpo_etichetta_stazione, yt - w,
+                             xt + 0.25 * corpo_etichetta_stazione, yt};
+            if (!pos.libero(r)) continue;
+            pos.occupa(r);
+            ultimo_x = xt;
+            if (xt > xs + 4)
+                out += "<path class=\"leader\" d=\"M" + format_fixed(xs) + " " +
+                       format_fixed(quote_alto_) + "L" + format_fixed(xt - 3) + " " +
+                       format_fixed(yt) + "\"/>\n";
             testo(out, xt, yt, etichetta(st.testo),
                   "class=\"station_label\" transform=\"rotate(-90 " + format_fixed(xt) + " " +
                       format_fixed(yt) + ")\"");
@@ -644,71 +752,198 @@ class profilo {
         if (!d.empty()) out += "<path class=\"station_line\" d=\"" + d + "\"/>\n";
     }
 
-    // The lane between the two plots: signals, speed boards, slowdowns.
-    void disegna_corsia(std::string& out) const {
+    // A label along the chainage, on the first free one of its rows: centred at
+    // `xc`, or starting there with `ancora` "start".
+    bool etichetta_in_righe(std::string& out, posatore& pos, double xc,
+                            std::initializer_list<double> righe, const std::string& contenuto_xml,
+                            size_t n, double corpo, const char* classe,
+                            const char* ancora = "middle") const {
+        std::vector<riquadro> spazi;
+        for (const double y : righe)
+            spazi.push_back(riquadro_testo(xc, y, n, corpo, false, ancora));
+        const auto scelto = pos.posa(spazi);
+        if (!scelto) return false;
+        testo(out, xc, *(righe.begin() + static_cast<std::ptrdiff_t>(*scelto)), contenuto_xml,
+              std::string("class=\"") + classe + "\" text-anchor=\"" + ancora + "\"");
+        return true;
+    }
+
+    // The name of a row, in the left margin; labels keep off it.
+    static void nome_riga(std::string& out, posatore& pos, double y, const std::string& nome) {
+        pos.occupa(riquadro_testo(margine_sinistro - 8, y, nome.size(), 11, false, "end"));
+        testo(out, margine_sinistro - 8, y, nome, "class=\"tick_label\" text-anchor=\"end\"");
+    }
+
+    static std::string per_mille(int pendenza) {
+        const int v = pendenza - 100;
+        return (v > 0 ? "+" : "") + std::to_string(v) + "\xE2\x80\xB0";
+    }
+
+    // The gradient of each stretch in per mille under the heights, centred on it,
+    // on one of two rows; a stretch too short for its number keeps its title.
+    void disegna_pendenze(std::string& out, posatore& pos) const {
+        const double y0 = pendenze_alto_;
+        nome_riga(out, pos, y0 + 18, "gradient \xE2\x80\xB0");
+        std::string tacche;
+        for (const gradino_profilo& g : c_.pendenze) {
+            const double a = x(static_cast<double>(g.inizio));
+            tacche += "M" + format_fixed(a) + " " + format_fixed(y0) + "v6";
+            const std::string t = per_mille(g.valore);
+            const double xc = (a + x(static_cast<double>(g.fine))) / 2;
+            etichetta_in_righe(out, pos, xc, {y0 + 14, y0 + 26}, t, t.size() - 2, corpo_piccolo,
+                               "gradient_label");
+        }
+        if (!tacche.empty()) out += "<path class=\"gradient_tick\" d=\"" + tacche + "\"/>\n";
+    }
+
+    // The adhesion as a thin band, darker where it is higher, with its value in
+    // per cent where it changes.
+    void disegna_aderenza(std::string& out, posatore& pos) const {
+        const double y0 = aderenza_alto_ + 2;
+        nome_riga(out, pos, y0 + 8, "adhesion %");
+        for (const gradino_profilo& g : c_.aderenze) {
+            const double a = x(static_cast<double>(g.inizio));
+            const double b = x(static_cast<double>(g.fine));
+            const double opacita = std::clamp(g.valore / 100.0, 0.0, 1.0) * 0.8 + 0.1;
+            out += con_titolo("adhesion",
+                              "adhesion " + std::to_string(g.valore) + " % from " +
+                                  std::to_string(g.inizio) + " to " + std::to_string(g.fine) + " m",
+                              "<rect x=\"" + format_fixed(a) + "\" y=\"" + format_fixed(y0) +
+                                  "\" width=\"" + format_fixed(std::max(b - a, 0.5)) +
+                                  "\" height=\"" + format_fixed(altezza_banda_aderenza) +
+                                  "\" fill-opacity=\"" + format_fixed(opacita, 2) + "\"/>");
+            const std::string t = std::to_string(g.valore) + "%";
+            etichetta_in_righe(out, pos, a + 2, {y0 + altezza_banda_aderenza + 10}, t, t.size(),
+                               corpo_piccolo, "adhesion_label", "start");
+        }
+    }
+
+    // The lane between the two plots: signals, speed boards, direction boards,
+    // slowdowns and platforms, each on its row.
+    void disegna_corsia(std::string& out, posatore& pos) const {
         const double y0 = corsia_alto_;
         const double riga_segnali = y0 + dy_segnali, riga_cartelli = y0 + dy_cartelli,
-                     riga_rallentamenti = y0 + dy_rallentamenti;
+                     riga_indicazioni = y0 + dy_indicazioni,
+                     riga_rallentamenti = y0 + dy_rallentamenti, riga_banchine = y0 + dy_banchine;
         for (const auto& [y, nome] :
              {std::pair{riga_segnali, "signals"}, std::pair{riga_cartelli, "speed boards"},
-              std::pair{riga_rallentamenti, "slowdowns"}})
-            testo(out, margine_sinistro - 8, y + 4, nome,
-                  "class=\"tick_label\" text-anchor=\"end\"");
+              std::pair{riga_indicazioni, "dir. boards"},
+              std::pair{riga_rallentamenti, "slowdowns"}, std::pair{riga_banchine, "platforms"}})
+            nome_riga(out, pos, y + 4, nome);
+        // The marks take their room before any label, so that no label covers one.
+        auto occupa = [&](int64_t p, double y, double mezza) {
+            const double xs = x(static_cast<double>(p));
+            pos.occupa({xs - mezza, y - 7, xs + mezza, y + 5});
+        };
+        for (const cartello_disegno& b : c_.cartelli) occupa(b.progressiva, riga_cartelli, 4);
+        for (const indicazione_disegno& b : c_.indicazioni)
+            occupa(b.progressiva, riga_indicazioni, 3);
+        for (const cartello_disegno& b : c_.avvisi) occupa(b.progressiva, riga_rallentamenti, 6);
+        for (const rallentamento_disegno& r : c_.rallentamenti) {
+            const double a = x(static_cast<double>(std::min(r.inizio, r.fine)));
+            const double b = std::max(x(static_cast<double>(std::max(r.inizio, r.fine))), a + 3.0);
+            pos.occupa({a, riga_rallentamenti - 5, b, riga_rallentamenti + 5});
+        }
         std::string aste;
         for (const int64_t p : c_.segnali) {
             const double xs = x(static_cast<double>(p));
             aste += "M" + format_fixed(xs) + " " + format_fixed(riga_segnali - 4) + "V" +
                     format_fixed(riga_segnali + 9);
-            out += "<circle class=\"signal\" cx=\"" + format_fixed(xs) + "\" cy=\"" +
-                   format_fixed(riga_segnali - 5) + "\" r=\"3.5\"/>\n";
+            out += con_titolo("signal_mark", "signal at " + std::to_string(p) + " m",
+                              "<circle class=\"signal\" cx=\"" + format_fixed(xs) + "\" cy=\"" +
+                                  format_fixed(riga_segnali - 5) + "\" r=\"3.5\"/>");
         }
         if (!aste.empty()) out += "<path class=\"signal_tick\" d=\"" + aste + "\"/>\n";
         for (const cartello_disegno& b : c_.cartelli) {
             const double xs = x(static_cast<double>(b.progressiva));
-            out += "<rect class=\"speed_board\" x=\"" + format_fixed(xs - 4) + "\" y=\"" +
-                   format_fixed(riga_cartelli - 4) + "\" width=\"8\" height=\"8\"/>\n";
-            testo(out, xs + 7, riga_cartelli + 4, testo_cartello(b.dato1), "class=\"board_label\"");
+            const std::string t = testo_cartello(b.dato1);
+            out +=
+                con_titolo("board_mark",
+                           "speed board at " + std::to_string(b.progressiva) + " m: " + t + " km/h",
+                           "<rect class=\"speed_board\" x=\"" + format_fixed(xs - 4) + "\" y=\"" +
+                               format_fixed(riga_cartelli - 4) + "\" width=\"8\" height=\"8\"/>");
+            etichetta_in_righe(out, pos, xs + 7, {riga_cartelli + 4}, t, t.size(), corpo_corsia,
+                               "board_label", "start");
+        }
+        for (const indicazione_disegno& b : c_.indicazioni) {
+            const double xs = x(static_cast<double>(b.progressiva));
+            const std::string t = testo_indicazione(b.testo);
+            out += con_titolo(
+                "direction_mark",
+                "direction board at " + std::to_string(b.progressiva) + " m: " + testo_xml(b.testo),
+                "<rect class=\"direction_board\" x=\"" + format_fixed(xs - 3) + "\" y=\"" +
+                    format_fixed(riga_indicazioni - 7) + "\" width=\"6\" height=\"10\"/>");
+            etichetta_in_righe(out, pos, xs + 6, {riga_indicazioni + 3}, etichetta(t), caratteri(t),
+                               corpo_piccolo, "direction_label", "start");
         }
         for (const cartello_disegno& b : c_.avvisi) {
             const double xs = x(static_cast<double>(b.progressiva));
-            out += "<path class=\"warning_board\" d=\"M" + format_fixed(xs) + " " +
-                   format_fixed(riga_rallentamenti - 6) + "l6 11h-12z\"/>\n";
+            out += con_titolo("warning_mark",
+                              "slowdown warning board at " + std::to_string(b.progressiva) +
+                                  " m: " + std::to_string(b.dato1) + " km/h",
+                              "<path class=\"warning_board\" d=\"M" + format_fixed(xs) + " " +
+                                  format_fixed(riga_rallentamenti - 6) + "l6 11h-12z\"/>");
         }
         for (const rallentamento_disegno& r : c_.rallentamenti) {
-            const double a = x(static_cast<double>(r.inizio));
-            const double b = std::max(x(static_cast<double>(r.fine)), a + 3.0);
-            out += "<rect class=\"slowdown\" x=\"" + format_fixed(a) + "\" y=\"" +
-                   format_fixed(riga_rallentamenti - 5) + "\" width=\"" + format_fixed(b - a) +
-                   "\" height=\"10\"/>\n";
-            testo(out, b + 4, riga_rallentamenti + 4, std::to_string(r.velocita) + " km/h",
-                  "class=\"slowdown_label\"");
+            const double a = x(static_cast<double>(std::min(r.inizio, r.fine)));
+            const double b = std::max(x(static_cast<double>(std::max(r.inizio, r.fine))), a + 3.0);
+            const std::string t = std::to_string(r.velocita) + " km/h";
+            out += con_titolo(r.rovescio ? "slowdown_mark reversed" : "slowdown_mark",
+                              "slowdown " + t + " from " + std::to_string(r.inizio) + " to " +
+                                  std::to_string(r.fine) + " m" +
+                                  (r.rovescio ? ": its end lies before its start" : ""),
+                              "<rect class=\"slowdown\" x=\"" + format_fixed(a) + "\" y=\"" +
+                                  format_fixed(riga_rallentamenti - 5) + "\" width=\"" +
+                                  format_fixed(b - a) + "\" height=\"10\"/>");
+            etichetta_in_righe(out, pos, b + 4, {riga_rallentamenti + 4}, t, t.size(), corpo_corsia,
+                               "slowdown_label", "start");
+        }
+        for (const stazione_disegno& st : c_.stazioni) {
+            const double a = x(static_cast<double>(st.banchina_inizio));
+            const double b = std::max(x(static_cast<double>(st.banchina_fine)), a + 2.0);
+            const std::string arrivo = orario(int64_t{st.partenza} - st.sosta);
+            const std::string partenza = orario(st.partenza);
+            out += con_titolo(
+                "platform",
+                testo_xml(st.testo) + ": platform " + std::to_string(st.banchina_inizio) + " to " +
+                    std::to_string(st.banchina_fine) + " m, arrival " + arrivo + ", departure " +
+                    partenza + ", stop " + std::to_string(st.sosta) + " s",
+                "<rect class=\"platform_bar\" x=\"" + format_fixed(a) + "\" y=\"" +
+                    format_fixed(riga_banchine - 4) + "\" width=\"" + format_fixed(b - a) +
+                    "\" height=\"6\"/>");
+            const std::string t = arrivo + "\xE2\x80\x93" + partenza;
+            etichetta_in_righe(out, pos, (a + b) / 2, {riga_banchine + 13}, t, t.size() - 2,
+                               corpo_piccolo, "platform_label");
         }
         out += "<path class=\"lane_rule\" d=\"M" + format_fixed(margine_sinistro) + " " +
                format_fixed(y0 + altezza_corsia) + "h" + format_fixed(larghezza_grafici) + "\"/>\n";
     }
 
-    void disegna_velocita(std::string& out) const {
-        std::vector<point_2d> gradini;
-        const auto n = static_cast<size_t>(std::min<int64_t>(
-            (c_.lunghezza + metri_cella - 1) / metri_cella, static_cast<int64_t>(celle_.size())));
-        for (size_t i = 0; i < n;) {
-            size_t j = i + 1;
-            while (j < n && celle_[j].velocita == celle_[i].velocita) ++j;
-            const double v = y_velocita(celle_[i].velocita * 5.0);
-            gradini.push_back({x(static_cast<double>(inizio_cella(static_cast<int64_t>(i)))), v});
-            gradini.push_back({x(static_cast<double>(std::min<int64_t>(
-                                   inizio_cella(static_cast<int64_t>(j)), c_.lunghezza))),
-                               v});
-            i = j;
+    void aggiungi_gradini(std::vector<point_2d>& punti, const std::vector<gradino_profilo>& g,
+                          int fattore) const {
+        for (const gradino_profilo& s : g) {
+            const double v = y_velocita(static_cast<double>(s.valore) * fattore);
+            punti.push_back({x(static_cast<double>(s.inizio)), v});
+            punti.push_back({x(static_cast<double>(s.fine)), v});
         }
-        if (!gradini.empty()) {
-            std::string d;
-            aggiungi_percorso(d, gradini, simplify_polyline(gradini, tolleranza_px));
-            out += "<path class=\"speed_line\" d=\"" + d + "\"/>\n";
-        }
+    }
+
+    // The speed panel: the train's limit, and under it the effective limit, which
+    // dips at each slowdown.
+    void disegna_velocita(std::string& out, posatore& pos) const {
+        std::vector<point_2d> effettivo, limite;
+        aggiungi_gradini(effettivo, c_.limite_effettivo, 1);
+        aggiungi_gradini(limite, c_.limiti, 5);
+        if (!effettivo.empty())
+            out +=
+                "<path class=\"effective_line\" d=\"" + percorso_semplificato(effettivo) + "\"/>\n";
+        if (!limite.empty())
+            out += "<path class=\"speed_line\" d=\"" + percorso_semplificato(limite) + "\"/>\n";
+        // The estimated run, once the running times are computed, is drawn here on
+        // the same axis, over the two limits.
         for (const rallentamento_disegno& r : c_.rallentamenti) {
-            const double a = x(static_cast<double>(r.inizio));
-            const double b = std::max(x(static_cast<double>(r.fine)), a + 3.0);
+            const double a = x(static_cast<double>(std::min(r.inizio, r.fine)));
+            const double b = std::max(x(static_cast<double>(std::max(r.inizio, r.fine))), a + 3.0);
             out += "<path class=\"slowdown_speed\" d=\"M" + format_fixed(a) + " " +
                    format_fixed(y_velocita(r.velocita)) + "H" + format_fixed(b) + "\"/>\n";
         }
@@ -717,50 +952,128 @@ class profilo {
             testo(out, margine_sinistro - 8, y_velocita(v) + 4, format_fixed(v, 0),
                   "class=\"tick_label\" text-anchor=\"end\"");
         const double cy = velocita_alto_ + altezza_velocita / 2;
-        testo(out, 22, cy, "limit (km/h)",
+        testo(out, 22, cy, "speed (km/h)",
               "class=\"axis_title\" text-anchor=\"middle\" transform=\"rotate(-90 22 " +
                   format_fixed(cy) + ")\"");
+        (void)pos;
     }
 
-    void disegna_asse_x(std::string& out) const {
+    // A flag at the chainage of each diagnostic, over the heights: red for an
+    // error, amber for a warning or note; the text in its title.
+    void disegna_bandierine(std::string& out, const opzioni_disegno& o) const {
+        for (const bandierina& b : o.bandierine) {
+            const double xs =
+                x(static_cast<double>(std::clamp<int64_t>(b.progressiva, 0, c_.fine_asse)));
+            const double y0 = quote_alto_;
+            out += con_titolo(
+                b.errore ? "diagnostic error" : "diagnostic warning", xml_escape(b.testo),
+                "<path class=\"flag_pole\" d=\"M" + format_fixed(xs) + " " + format_fixed(y0) +
+                    "V" + format_fixed(y0 + altezza_quote) + "\"/><path class=\"flag\" d=\"M" +
+                    format_fixed(xs) + " " + format_fixed(y0) + "h10l-3 5 3 5h-10z\"/>");
+        }
+    }
+
+    void disegna_asse_x(std::string& out, posatore& pos) const {
         const double y0 = velocita_alto_ + altezza_velocita;
         const int64_t ogni = passo_x_ * ogni_x_;
-        for (int64_t m = 0; m <= c_.fine_asse; m += ogni)
-            testo(out, x(static_cast<double>(m)), y0 + 16, in_km(m, ogni),
-                  "class=\"tick_label\" text-anchor=\"middle\"");
+        for (int64_t m = 0; m <= c_.fine_asse; m += ogni) {
+            const std::string t = in_km(m, ogni);
+            const double xm = x(static_cast<double>(m));
+            pos.occupa(riquadro_testo(xm, y0 + 16, t.size(), 11, false, "middle"));
+            testo(out, xm, y0 + 16, t, "class=\"tick_label\" text-anchor=\"middle\"");
+        }
         testo(out, margine_sinistro + larghezza_grafici / 2, y0 + 36, "chainage (km)",
               "class=\"axis_title\" text-anchor=\"middle\"");
     }
 
-    void disegna_legenda(std::string& out, double y) const {
+    void disegna_legenda(std::string& out, double y, posatore& pos) const {
         double xl = margine_sinistro;
+        double yl = y;
         auto voce_legenda = [&](const std::string& simbolo, const std::string& nome) {
+            const double w = larghezza_testo(nome.size(), 11);
+            if (xl + 26 + w > larghezza_pagina - margine_destro) {
+                xl = margine_sinistro;
+                yl += 22;
+            }
             out += simbolo;
-            testo(out, xl + 26, y + 4, nome, "class=\"legend\"");
-            xl += 26 + 6.6 * static_cast<double>(nome.size()) + 22;
+            testo(out, xl + 26, yl + 4, nome, "class=\"legend\"");
+            pos.occupa(riquadro_testo(xl + 26, yl + 4, nome.size(), 11, false, "start"));
+            xl += 26 + w + 22;
         };
+        // Symbols drawn at (xl, yl), read when the entry is added.
         auto x_ = [&](double d) { return format_fixed(xl + d); };
-        const std::string ys = format_fixed(y);
-        voce_legenda("<path class=\"height_line\" d=\"M" + x_(0) + " " + ys + "h20\"/>", "height");
-        voce_legenda("<rect class=\"tunnel_swatch\" x=\"" + x_(0) + "\" y=\"" +
-                         format_fixed(y - 7) + "\" width=\"20\" height=\"14\"/>",
-                     "tunnel");
-        voce_legenda(
-            "<path class=\"station_line\" d=\"M" + x_(10) + " " + format_fixed(y - 8) + "v16\"/>",
+        auto y_ = [&](double d) { return format_fixed(yl + d); };
+        auto voce = [&](auto simbolo, const std::string& nome) {
+            const double w = larghezza_testo(nome.size(), 11);
+            if (xl + 26 + w > larghezza_pagina - margine_destro) {
+                xl = margine_sinistro;
+                yl += 22;
+            }
+            voce_legenda(simbolo(), nome);
+        };
+        voce([&] { return "<path class=\"height_line\" d=\"M" + x_(0) + " " + y_(0) + "h20\"/>"; },
+             "height");
+        voce(
+            [&] {
+                return "<rect class=\"tunnel_swatch\" x=\"" + x_(0) + "\" y=\"" + y_(-7) +
+                       "\" width=\"20\" height=\"14\"/>";
+            },
+            "tunnel");
+        voce(
+            [&] {
+                return "<path class=\"station_line\" d=\"M" + x_(10) + " " + y_(-8) + "v16\"/>";
+            },
             "station");
-        voce_legenda("<circle class=\"signal\" cx=\"" + x_(10) + "\" cy=\"" + ys + "\" r=\"3.5\"/>",
-                     "signal");
-        voce_legenda("<rect class=\"speed_board\" x=\"" + x_(6) + "\" y=\"" + format_fixed(y - 4) +
-                         "\" width=\"8\" height=\"8\"/>",
-                     "speed board (km/h)");
-        voce_legenda("<path class=\"speed_line\" d=\"M" + x_(0) + " " + ys + "h20\"/>",
-                     "speed limit");
-        voce_legenda("<rect class=\"slowdown\" x=\"" + x_(2) + "\" y=\"" + format_fixed(y - 5) +
-                         "\" width=\"16\" height=\"10\"/>",
-                     "slowdown");
-        voce_legenda("<path class=\"warning_board\" d=\"M" + x_(10) + " " + format_fixed(y - 5) +
-                         "l5 10h-10z\"/>",
-                     "slowdown warning board");
+        voce(
+            [&] {
+                return "<circle class=\"signal\" cx=\"" + x_(10) + "\" cy=\"" + y_(0) +
+                       "\" r=\"3.5\"/>";
+            },
+            "signal");
+        voce(
+            [&] {
+                return "<rect class=\"speed_board\" x=\"" + x_(6) + "\" y=\"" + y_(-4) +
+                       "\" width=\"8\" height=\"8\"/>";
+            },
+            "speed board (km/h)");
+        voce(
+            [&] {
+                return "<rect class=\"direction_board\" x=\"" + x_(7) + "\" y=\"" + y_(-5) +
+                       "\" width=\"6\" height=\"10\"/>";
+            },
+            "direction board");
+        voce([&] { return "<path class=\"speed_line\" d=\"M" + x_(0) + " " + y_(0) + "h20\"/>"; },
+             "speed limit");
+        voce(
+            [&] {
+                return "<path class=\"effective_line\" d=\"M" + x_(0) + " " + y_(0) + "h20\"/>";
+            },
+            "limit with slowdowns");
+        voce(
+            [&] {
+                return "<rect class=\"slowdown\" x=\"" + x_(2) + "\" y=\"" + y_(-5) +
+                       "\" width=\"16\" height=\"10\"/>";
+            },
+            "slowdown");
+        voce(
+            [&] {
+                return "<path class=\"warning_board\" d=\"M" + x_(10) + " " + y_(-5) +
+                       "l5 10h-10z\"/>";
+            },
+            "slowdown warning board");
+        voce(
+            [&] {
+                return "<rect class=\"platform_bar\" x=\"" + x_(0) + "\" y=\"" + y_(-3) +
+                       "\" width=\"20\" height=\"6\"/>";
+            },
+            "platform (arrival\xE2\x80\x93"
+            "departure)");
+        voce(
+            [&] {
+                return "<g class=\"diagnostic warning\"><path class=\"flag\" d=\"M" + x_(5) + " " +
+                       y_(-6) + "h10l-3 5 3 5h-10z\"/></g>";
+            },
+            "diagnostic");
     }
 
     const std::vector<cella>& celle_;
@@ -772,7 +1085,8 @@ class profilo {
     double scala_x_ = 1, striscia_ = 40;
     double passo_velocita_ = 10, velocita_tetto_ = 100;
     int64_t passo_x_ = 1000, ogni_x_ = 1;
-    double quote_alto_ = 0, corsia_alto_ = 0, velocita_alto_ = 0;
+    double quote_alto_ = 0, pendenze_alto_ = 0, aderenza_alto_ = 0, corsia_alto_ = 0,
+           velocita_alto_ = 0;
 };
 
 constexpr const char* stile =
@@ -810,7 +1124,24 @@ constexpr const char* stile =
     ".slowdown_band{fill:#ff7f0e;fill-opacity:0.25}"
     ".slowdown_speed{fill:none;stroke:#ff7f0e;stroke-width:2;stroke-dasharray:4 2}"
     ".slowdown_label{font-size:10px;fill:#c25e00}"
-    ".warning_board{fill:#ff7f0e;stroke:#c25e00;stroke-width:1}";
+    ".warning_board{fill:#ff7f0e;stroke:#c25e00;stroke-width:1}"
+    ".curve path{fill:none;stroke-width:5;stroke-opacity:0.55;stroke-linecap:butt}"
+    ".curve_left path{stroke:#2a9d8f}.curve_right path{stroke:#e76f51}"
+    ".curve_label{font-size:9px;fill:#555}"
+    ".leader{fill:none;stroke:#1a4e9c;stroke-width:0.6}"
+    ".gradient_tick{fill:none;stroke:#3d6b2f;stroke-width:1}"
+    ".gradient_label{font-size:9px;fill:#3d6b2f}"
+    ".adhesion rect{fill:#0b6e99}"
+    ".adhesion_label{font-size:9px;fill:#0b6e99}"
+    ".direction_board{fill:#fff;stroke:#205e2a;stroke-width:1.2}"
+    ".direction_label{font-size:9px;fill:#205e2a}"
+    ".platform_bar{fill:#1a4e9c;fill-opacity:0.6}"
+    ".platform_label{font-size:9px;fill:#1a4e9c}"
+    ".effective_line{fill:none;stroke:#ff7f0e;stroke-width:4;stroke-opacity:0.7}"
+    ".flag_pole{fill:none;stroke-width:1;stroke-dasharray:3 2}"
+    ".diagnostic.error .flag{fill:#d62728}.diagnostic.error .flag_pole{stroke:#d62728}"
+    ".diagnostic.warning .flag{fill:#f2a900}.diagnostic.warning .flag_pole{stroke:#f2a900}"
+    ".slowdown_mark.reversed rect{fill:#d62728}";
 
 }  // namespace
 
@@ -836,16 +1167,26 @@ std::string disegna_svg(const scenario_disegnabile& s, const opzioni_disegno& o)
           "line length " + std::to_string(c.lunghezza) + " m" + sezione + "train " +
               etichetta(c.treno) + sezione + std::to_string(c.stazioni.size()) + " stations" +
               sezione + std::to_string(c.gallerie.size()) + " tunnels" + sezione +
-              std::to_string(c.segnali.size()) + " signals",
+              std::to_string(c.segnali.size()) + " signals" +
+              (o.bandierine.empty() && o.diagnostiche_senza_posto == 0
+                   ? std::string()
+                   : sezione + std::to_string(o.bandierine.size() + o.diagnostiche_senza_posto) +
+                         " diagnostics" +
+                         (o.diagnostiche_senza_posto == 0
+                              ? std::string()
+                              : " (" + std::to_string(o.diagnostiche_senza_posto) +
+                                    " without a chainage, not flagged)")),
           "class=\"subtitle\"");
     testo(corpo, margine_sinistro, y_titolo_piano,
           "Track plan, to scale, kilometres from the start", "class=\"panel_title\"");
-    p.disegna(corpo, c, piano_alto);
+    // One placement for the page: titles and axes first, then the labels by rank.
+    posatore pos;
+    p.disegna(corpo, c, piano_alto, pos);
     p.disegna_legenda(corpo, piano_fine + distanza_legenda_piano);
     corpo += "<path class=\"lane_rule\" d=\"M30 " +
              format_fixed(piano_fine + distanza_riga_pannelli) + "H" +
              format_fixed(larghezza_pagina - 30) + "\"/>\n";
-    q.disegna(corpo, profilo_alto);
+    q.disegna(corpo, profilo_alto, o, pos);
 
     std::string descrizione = "Line " + nome + ", length " + std::to_string(c.lunghezza) +
                               " m, train " + etichetta(c.treno) + "; " +

@@ -6,14 +6,28 @@
 // clock.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/drawing_content.h"
 
 namespace binario {
 
+// A diagnostic of the compile, marked by a flag at its chainage; the text goes to
+// the flag's title, which a viewer shows on hover.
+struct bandierina {
+    int64_t progressiva = 0;
+    bool errore = false;  // an error; otherwise a warning or a note
+    std::string testo;    // UTF-8, one line as the compile reports it
+};
+
 struct opzioni_disegno {
     double quota_iniziale = 0.0;  // height of chainage 0 in metres
+    // Only a compile from the description files has diagnostics; drawn from
+    // compiled files, the picture has none.
+    std::vector<bandierina> bandierine;
+    size_t diagnostiche_senza_posto = 0;  // diagnostics with no chainage, counted
 };
 
 // The whole picture.

@@ -1,0 +1,235 @@
+#include "cli/drawn_scenario.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "cli/app.h"
+#include "cli/compiled_set.h"
+#include "common/file_names.h"
+#include "common/file_replace.h"
+#include "common/folder_exists.h"
+#include "common/set_journal.h"
+#include "formats/compiled_limits.h"
+#include "formats/plan_shape.h"
+#include "platform/utf8_paths.h"
+#include "run/diagnostics_report.h"
+#include "service/compile_service.h"
+#include "service/scenario_names.h"
+
+namespace binario {
+
+void fallisci_comando(const char* comando, int stato, const char* formato, ...) {
+    std::fprintf(stderr, "binario %s: ", comando);
+    va_list argomenti;
+    va_start(argomenti, formato);
+    std::vfprintf(stderr, formato, argomenti);
+    va_end(argomenti);
+    std::fputc('\n', stderr);
+    throw uscita_anticipata{stato};
+}
+
+namespace {
+
+const char* comando_corrente = "render";
+
+[[noreturn]] __attribute__((format(printf, 2, 3))) void fallisci(int stato, const char* formato,
+                                                                 ...) {
+    std::fprintf(stderr, "binario %s: ", comando_corrente);
+    va_list argomenti;
+    va_start(argomenti, formato);
+    std::vfprintf(stderr, formato, argomenti);
+    va_end(argomenti);
+    std::fputc('\n', stderr);
+    throw uscita_anticipata{stato};
+}
+
+// --- From the description files ---------------------------------------------------------
+
+// A description file that is missing or cannot be read ends the command.
+void fallisci_se_illeggibile(const std::string& percorso, const source_status& s) {
+    if (s.state == sorgente::stato::assente)
+        fallisci(exit_io, "cannot read '%s': %s", percorso.c_str(), std::strerror(ENOENT));
+    if (s.state == sorgente::stato::illeggibile)
+        fallisci(s.too_large ? exit_bad_data : exit_io, "cannot read '%s': %s", percorso.c_str(),
+                 s.reason.c_str());
+}
+
+void da_sorgenti(const richiesta_disegno& o, scenario_letto& s) {
+    modello& m = s.m;
+    std::vector<std::string>& letti = s.letti;
+    const std::string& file_linea = o.file_linea;
+    const std::string& file_treno = o.file_treno;
+    compile_request r;
+    r.line_file = {file_linea, base_name(file_linea), {}};
+    r.train_file = {file_treno, base_name(file_treno), {}};
+    if (!o.linea.empty()) r.line_name = o.linea;
+    if (!o.treno.empty()) r.train_code = o.treno;
+    compile_result esito = compile_scenario(r);
+    fallisci_se_illeggibile(file_linea, esito.line_source);
+    fallisci_se_illeggibile(file_treno, esito.train_source);
+    if (esito.fault) {
+        if (esito.fault->what == request_fault::kind::line_name_unknown)
+            fallisci(exit_usage,
+                     "cannot tell the line name from '%s' (expected NAME_linea.txt); pass --linea "
+                     "NAME",
+                     file_linea.c_str());
+        if (esito.fault->what == request_fault::kind::train_code_unknown)
+            fallisci(exit_usage,
+                     "cannot tell the train code from '%s' (expected %s_CODE-.txt); pass --treno "
+                     "CODE",
+                     file_treno.c_str(), esito.line_name.c_str());
+        fallisci(exit_usage, "%s", esito.fault->message.c_str());
+    }
+    letti = {file_linea, file_treno};
+    m = std::move(esito.model);
+
+    if (esito.stop) {
+        stampa_diagnostiche(m, stderr);
+        fallisci(exit_stopped, "the compile stopped with error %d; nothing drawn",
+                 static_cast<int>(esito.stop->numero));
+    }
+    if (!esito.cells_built) {
+        stampa_diagnostiche(m, stderr);
+        fallisci(exit_faults,
+                 "the compile of '%s' built no cells (see the faults above); nothing drawn",
+                 file_linea.c_str());
+    }
+    // Faults leave a model that is still drawn, as its compiled files would be
+    // written; they are reported after the picture. The records' text comes from
+    // the files as read a moment ago for the compile.
+    try {
+        s.testo_linea = leggi_file(file_linea);
+        s.testo_treno = leggi_file(file_treno);
+    } catch (const file_error& e) {
+        fallisci(exit_io, "cannot read '%s': %s", e.percorso().c_str(), e.motivo().c_str());
+    }
+}
+
+// --- From compiled files ----------------------------------------------------------------------
+
+scenario_trovato scegli_scenario(const richiesta_disegno& o) {
+    try {
+        return binario::scegli_scenario(o.compilati, o.linea, o.treno);
+    } catch (const errore_ricerca& e) {
+        fallisci(e.stato, "%s", e.messaggio.c_str());
+    }
+}
+
+std::string leggi_compilato(const std::string& percorso, const char* tipo, bool facoltativo,
+                            bool& assente) {
+    assente = false;
+    try {
+        return leggi_file(percorso, byte_massimi_compilato(tipo));
+    } catch (const file_troppo_grande&) {
+        fallisci(
+            exit_bad_data, "'%s': larger than any %s file the compiler writes (%llu bytes at most)",
+            percorso.c_str(), tipo, static_cast<unsigned long long>(byte_massimi_compilato(tipo)));
+    } catch (const file_error& e) {
+        std::error_code ec;
+        if (facoltativo && !std::filesystem::exists(path_from_utf8(percorso), ec) && !ec) {
+            assente = true;
+            return {};
+        }
+        fallisci(exit_io, "cannot read '%s': %s", percorso.c_str(), e.motivo().c_str());
+    }
+}
+
+template <typename T>
+T decodificato(esito_decodifica<T> esito, const std::string& percorso, const char* tipo) {
+    if (!esito.valido())
+        fallisci(exit_bad_data, "'%s': malformed %s file at byte %zu: %s", percorso.c_str(), tipo,
+                 esito.errore->offset, esito.errore->motivo.c_str());
+    return std::move(esito.dati);
+}
+
+void da_compilati(const richiesta_disegno& o, scenario_letto& letto) {
+    std::vector<std::string>& letti = letto.letti;
+    if (!folder_exists(o.compilati))
+        fallisci(exit_usage, "folder '%s' does not exist", o.compilati.c_str());
+    // The folder's lock, shared, from before the first read to the last: no writer
+    // replaces the set while it is read, so the three files are of one set.
+    const std::unique_ptr<blocco_cartella> lettura = prendi_cartella_in_lettura(o.compilati);
+    const scenario_trovato s = scegli_scenario(o);
+    const std::string p_tabella = percorso_in(o.compilati, nome_file_tabella(s.linea, s.treno));
+    const std::string p_celle = percorso_in(o.compilati, nome_file_celle(s.linea, s.treno));
+    const std::string p_piano = percorso_in(o.compilati, nome_file_piano(s.linea));
+    letti = {p_tabella, p_celle, p_piano};
+    // A writer killed half-way may have left a mix of two sets: drawn, it would
+    // show neither.
+    if (giornale_presente(o.compilati))
+        fallisci(exit_bad_data,
+                 "the compiled files in '%s' do not form one set: a write into it was cut short; "
+                 "run 'binario recover %s' (or compile again) first",
+                 o.compilati.c_str(), o.compilati.c_str());
+    bool assente = false;
+    letto.m.tabella =
+        decodificato(decodifica_tabella(leggi_compilato(p_tabella, "table", false, assente)),
+                     p_tabella, "table");
+    letto.m.celle = decodificato(
+        decodifica_celle(leggi_compilato(p_celle, "cells", false, assente)), p_celle, "cell");
+    // A scenario compiled without its plan has no plan file: it is drawn without.
+    planimetria_metrica& piano = letto.m.planimetria;
+    const std::string dati_piano = leggi_compilato(p_piano, "plan", true, assente);
+    if (assente)
+        std::fprintf(stderr, "binario %s: no plan file '%s'; the picture has no track plan\n",
+                     comando_corrente, p_piano.c_str());
+    else {
+        auto esito = decodifica_piano(dati_piano);
+        if (esito.valido())
+            if (auto forma = controlla_forma_piano(esito.dati)) esito.errore = std::move(forma);
+        piano = decodificato(std::move(esito), p_piano, "plan");
+    }
+}
+
+// '-o -' writes the picture to standard output ('./-' names a file "-").
+constexpr const char* uscita_standard = "-";
+
+void scrivi_su_uscita_standard(const std::string& svg) {
+    errno = 0;
+    const size_t scritti = std::fwrite(svg.data(), 1, svg.size(), stdout);
+    if (scritti != svg.size() || std::fflush(stdout) != 0)
+        fallisci(exit_io, "cannot write to standard output: %s",
+                 errno != 0 ? std::strerror(errno) : "write failed");
+}
+
+}  // namespace
+
+scenario_letto leggi_scenario(const richiesta_disegno& r) {
+    comando_corrente = r.comando;
+    const bool sorgenti = !r.file_linea.empty();
+    if (sorgenti == !r.compilati.empty())
+        fallisci(exit_usage, "give either the two description files LINE TRAIN or --compiled DIR");
+    if (sorgenti && r.file_treno.empty())
+        fallisci(exit_usage, "give both description files: LINE TRAIN");
+    scenario_letto s;
+    s.da_sorgenti = sorgenti;
+    if (sorgenti)
+        da_sorgenti(r, s);
+    else
+        da_compilati(r, s);
+    return s;
+}
+
+void scrivi_uscita(const char* comando, const std::string& uscita, const std::string& dati,
+                   const std::vector<std::string>& letti) {
+    comando_corrente = comando;
+    if (uscita == uscita_standard) return scrivi_su_uscita_standard(dati);
+    // The output never takes the place of a file it was made from.
+    for (const std::string& letto : letti) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(path_from_utf8(uscita), path_from_utf8(letto), ec))
+            fallisci(exit_usage, "the output '%s' is the input '%s'; choose another file",
+                     uscita.c_str(), letto.c_str());
+    }
+    try {
+        sostituisci_file(uscita, dati);
+    } catch (const file_error& e) {
+        fallisci(exit_io, "cannot write '%s': %s", e.percorso().c_str(), e.motivo().c_str());
+    }
+}
+
+}  // namespace binario
