@@ -358,10 +358,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"check", "in/line.txt", "in/X_T-.txt", "--linea", "Y"},
                  "binario check: cannot tell the train code from 'X_T-.txt': the file name does "
                  "not have the form 'Y_CODE-.txt'; give the train code with --treno CODE"},
-        caso_uso{"OutFolderMissing",
-                 {"compile", "in/X_linea.txt", "in/X_T-.txt", "--out", "nowhere"},
-                 "binario compile: the output folder 'nowhere' does not exist or is not a "
-                 "folder"},
+        caso_uso{"OutFolderAndItsParentMissing",
+                 {"compile", "in/X_linea.txt", "in/X_T-.txt", "--out", "nowhere/deeper"},
+                 "binario compile: the output folder 'nowhere/deeper' does not exist or is not "
+                 "a folder"},
         caso_uso{"NameWithASlash",
                  {"compile", "in/X_linea.txt", "in/X_T-.txt", "--treno", "a/b", "--out", "out"},
                  "the train code 'a/b' contains '/'"},
