@@ -235,7 +235,7 @@ void profilo(std::string& out, const std::vector<cella>& celle, const char* paro
     riga(out, "%s,  %7d,  %4d", parola, 0, (int{campo(celle[0])} - scarto) * fattore);
     for (int64_t i = 1; i <= fine && i <= ultima; ++i)
         if (campo(celle[i]) != campo(celle[i - 1]))
-            riga(out, "%s,  %7lld,  %4d", parola, static_cast<long long>(i * metri_cella),
+            riga(out, "%s,  %7lld,  %4d", parola, static_cast<long long>(inizio_cella(i)),
                  (int{campo(celle[i])} - scarto) * fattore);
     for (int64_t i = fine + 1; i <= ultima; ++i)
         if (campo(celle[i]) != 0) {
@@ -259,8 +259,8 @@ void tunnel(std::string& out, const std::vector<cella>& celle, std::vector<std::
         bool marcata = false;
         while (i < n && celle[i].galleria == tipo) marcata |= celle[i++].evento == evento_galleria;
         const int64_t b = i - 1;
-        const int64_t inizio = a * metri_cella;
-        const int64_t fine = (b + 1) * metri_cella;
+        const int64_t inizio = inizio_cella(a);
+        const int64_t fine = inizio_cella(b + 1);
         // A tunnel within 150 m of the one recorded before it takes type 3; an empty
         // tunnel far before it keeps the type.
         if (fine_precedente && inizio - *fine_precedente <= 150 && tipo != 3) {

@@ -22,7 +22,7 @@ std::string signed_number(int64_t v) {
     return (v > 0 ? "+" : "") + std::to_string(v);
 }
 
-// A cell as `binario inspect` lists it.
+// A cell as `binario inspect` lists it: at the chainage its events were written for.
 std::string cell_text(const scenario_result& r, int64_t c) {
     if (c < 0 || c >= static_cast<int64_t>(r.celle.size()))
         return "cell " + number(c) + ": outside the cell array (0 to " +
