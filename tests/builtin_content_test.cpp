@@ -233,13 +233,15 @@ TEST(BuiltinExample, WritesTheTwoFilesIntoTheFolder) {
     EXPECT_EQ(test::leggi(dir.file(file_treno)), testo_treno());
 }
 
-TEST(BuiltinExample, MissingFolderIsAUsageError) {
+// A missing folder is made when the folder that would hold it exists; a path whose
+// parent is missing too is a slip, not a chain of folders to make.
+TEST(BuiltinExample, FolderWithAMissingParentIsAUsageError) {
     test::cartella_temporanea dir;
-    const std::string mancante = dir.file("non_esiste");
+    const std::string mancante = dir.file("non_esiste/sotto");
     test::esito_processo esito = test::esegui_binario({"example", mancante});
     EXPECT_EQ(esito.stato, 64);
     EXPECT_FALSE(esito.err.empty());
-    EXPECT_FALSE(test::esiste(mancante));
+    EXPECT_FALSE(test::esiste(dir.file("non_esiste")));
     EXPECT_TRUE(test::elenco(dir.percorso()).empty());
 }
 

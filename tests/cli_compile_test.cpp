@@ -289,7 +289,10 @@ TEST_P(CompileStop, ExitsTwoAndLeavesTheOldFilesAlone) {
 
     EXPECT_EQ(r.stato, 2) << r.err;
     const std::string numero = std::to_string(c.numero);
-    EXPECT_NE(r.err.find("error " + numero + ": " + c.spiegazione), std::string::npos) << r.err;
+    // The stop names the record that caused it, at its file and line.
+    EXPECT_NE(r.err.find("in/X_T-.txt:3: error " + numero + ": " + c.spiegazione),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("\n Errore n. " + numero + "\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("stopped by error " + numero + "; no compiled file was written"),
               std::string::npos)
@@ -308,11 +311,11 @@ TEST_P(CompileStop, ExitsTwoAndLeavesTheOldFilesAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Stops, CompileStop,
     ::testing::Values(caso_arresto{"Marker1250", "segnale, 0, 1,5,1,0,0,0,0,0,0,0", 1250,
-                                   "cell 1 (the first 50 m of the line) already holds a signal "
-                                   "with dato1 = 50"},
+                                   "the signal at 0 m falls into cell 1, the first 50 m of the "
+                                   "line, and puts dato1 = 50 there"},
                       caso_arresto{"Code1251", "segnale, 0, 1,0,1,0,0,0,0,0,0,0", 1251,
-                                   "cell 1 (the first 50 m of the line) already holds a signal "
-                                   "with dato2 = 10"}),
+                                   "the signal at 0 m falls into cell 1, the first 50 m of the "
+                                   "line, and puts dato2 = 10 there"}),
     nome_caso);
 
 // Command lines that cannot be run: exit 64, a message that says why, nothing written.
@@ -355,10 +358,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"check", "in/line.txt", "in/X_T-.txt", "--linea", "Y"},
                  "binario check: cannot tell the train code from 'X_T-.txt': the file name does "
                  "not have the form 'Y_CODE-.txt'; give the train code with --treno CODE"},
-        caso_uso{"OutFolderMissing",
-                 {"compile", "in/X_linea.txt", "in/X_T-.txt", "--out", "nowhere"},
-                 "binario compile: the output folder 'nowhere' does not exist or is not a "
-                 "folder"},
+        caso_uso{"OutFolderAndItsParentMissing",
+                 {"compile", "in/X_linea.txt", "in/X_T-.txt", "--out", "nowhere/deeper"},
+                 "binario compile: the output folder 'nowhere/deeper' does not exist or is not "
+                 "a folder"},
         caso_uso{"NameWithASlash",
                  {"compile", "in/X_linea.txt", "in/X_T-.txt", "--treno", "a/b", "--out", "out"},
                  "the train code 'a/b' contains '/'"},

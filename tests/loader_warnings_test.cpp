@@ -63,6 +63,13 @@ TEST_P(LoaderWarning, IsRecordedAndChangesNothingElse) {
 
 const std::string treno_vuoto = "[generale]\r\n[fine]\r\n";
 
+// A station record of type 28 (no marks in the cells) with a stop and a departure.
+std::string stazione(int32_t progressiva, int fermata, const std::string& partenza,
+                     const std::string& nome) {
+    return "stazione, " + std::to_string(progressiva) + ", 28, 200, 0,0,0, 0,0,0, 0,0,0, " +
+           std::to_string(fermata) + ", " + partenza + ", " + nome + "\r\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, LoaderWarning,
     testing::Values(
@@ -151,11 +158,64 @@ INSTANTIATE_TEST_SUITE_P(
                     "t.txt", 2,
                     "station record at chainage 12000 lies beyond the end of the line (10000 m)",
                     "beyond-line-end"},
-        caso_avviso{"TrainFileWithoutGeneral", "", "[general]\r\nsabbia, 3\r\n[fine]\r\n", "t.txt",
-                    0,
+        caso_avviso{"TrainFileWithoutGeneral", "", "[generali]\r\nsabbia, 3\r\n[fine]\r\n", "t.txt",
+                    1,
+                    "\"[generali]\" is not \"[generale]\"; did you mean \"[generale]\"? Without a "
+                    "\"[generale]\" line nothing of the train file is read, so the train has no "
+                    "stations, no braked mass and no clock",
+                    "no-general-section"},
+        caso_avviso{"TrainFileWithNoHeaderAtAll", "", "sabbia, 3\r\n[fine]\r\n", "t.txt", 0,
                     "the train file has no \"[generale]\" line: nothing of it is read, so the "
                     "train has no stations, no braked mass and no clock",
                     "no-general-section"},
+        caso_avviso{"SlowdownEndsBeforeItStarts", "",
+                    "[generale]\r\nrallentamento, 5500, 20, -200, 1, 0, 0\r\n[fine]\r\n", "t.txt",
+                    2,
+                    "slowdown at chainage 5500 has length -200: it ends at 5300 m, before it "
+                    "starts; the length is a distance ahead, in metres",
+                    "slowdown-backwards"},
+        caso_avviso{"DecimalComma", "pendenza, 0, 1\r\npendenza, 1500, 25,5\r\n", treno_vuoto,
+                    "l.txt", 5,
+                    "\"25,5\" reads as 25 and \"5\" after the record's values is ignored: the "
+                    "values are whole numbers, and a comma separates them",
+                    "decimal-comma"},
+        caso_avviso{"DeparturesGoBackwards", "",
+                    "[generale]\r\n" + stazione(1000, 30, "8,0,0", "A") +
+                        stazione(3000, 30, "7,50,0", "B") + "[fine]\r\n",
+                    "t.txt", 3,
+                    "departure 7:50:00 of the station at chainage 3000 comes before the "
+                    "departure 8:00:00 of the station before it, at chainage 1000 (line 2)",
+                    "timetable-order"},
+        caso_avviso{"ArrivalBeforeThePreviousDeparture", "",
+                    "[generale]\r\n" + stazione(1000, 30, "8,0,0", "A") +
+                        stazione(3000, 30, "8,0,20", "B") + "[fine]\r\n",
+                    "t.txt", 3,
+                    "arrival 7:59:50 (departure 8:00:20 less the stop of 30 s) of the station at "
+                    "chainage 3000 comes before the departure 8:00:00 of the station before it, "
+                    "at chainage 1000 (line 2)",
+                    "timetable-order"},
+        caso_avviso{"ImpossibleClock", "", "[generale]\r\norologio, 25 70 0\r\n[fine]\r\n", "t.txt",
+                    2,
+                    "clock 25:70:00 is no time of day (hours 0 to 23, minutes and seconds 0 to "
+                    "59); it is stored as written",
+                    "clock-impossible"},
+        caso_avviso{
+            "ClockAfterTheFirstDeparture", "",
+            "[generale]\r\norologio, 9 0 0\r\n" + stazione(1000, 30, "8,0,0", "A") + "[fine]\r\n",
+            "t.txt", 2,
+            "the clock starts the run at 9:00:00, after the departure 8:00:00 of the "
+            "first station, at chainage 1000 (line 3)",
+            "clock-after-departure"},
+        caso_avviso{"StationWithoutName", "",
+                    "[generale]\r\n" + stazione(1000, 30, "8,0,0", "") + "[fine]\r\n", "t.txt", 2,
+                    "the station at chainage 1000 has no name", "station-unnamed"},
+        caso_avviso{"TwoStationsWithOneName", "",
+                    "[generale]\r\n" + stazione(1000, 30, "8,0,0", "A") +
+                        stazione(3000, 30, "8,5,0", "A") + "[fine]\r\n",
+                    "t.txt", 3,
+                    "the station at chainage 3000 has the name \"A\" of the station at chainage "
+                    "1000 (line 2)",
+                    "station-name-repeated"},
         caso_avviso{"EmptyTrainFile", "", "", "t.txt", 0,
                     "the train file is empty: the train has no stations, no braked mass and no "
                     "clock",
@@ -226,6 +286,58 @@ INSTANTIATE_TEST_SUITE_P(
                     "taken from line 3: \"NOME\"",
                     "missing-values"}),
     [](const testing::TestParamInfo<caso_avviso>& i) { return std::string(i.param.nome); });
+
+// Slips that come with other diagnostics: each is told at its own line, first.
+TEST(LoaderWarnings, SlipsAreToldAtTheirOwnLine) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[generale]\r\nlunghezza percorso, 1000\r\n[p]\r\n[fine]\r\n"))
+        utf16 += std::string{c, '\0'};
+    struct caso {
+        const char* nome;
+        std::string linea, treno;
+        std::vector<std::string> attese;  // "FILE:LINE NAME" or "FILE:LINE error N"
+        std::string primo;                // the first one's message
+    };
+    const caso casi[] = {
+        {"LineLengthInKilometres",
+         "[generale]\r\nlunghezza percorso, 7\r\n[p]\r\n[fine]\r\n",
+         "[generale]\r\nsegnale, 3000, 1,1,1,0,0,0,0,0,0,0\r\n"
+         "segnale, 6300, 1,1,1,0,0,0,0,0,0,0\r\n[fine]\r\n",
+         {"l.txt:2 line-length-unit", "t.txt:2 beyond-line-end"},
+         "line length 7 m, but records reach 6300 m: was 7 km meant? The length is in metres "
+         "(7000)"},
+        {"MisspeltGeneralHeader",
+         "[generle]\r\nlunghezza percorso, 1000\r\n[p]\r\n[fine]\r\n",
+         treno_vuoto,
+         {"l.txt:1 unknown-section", "l.txt:4 error 102"},
+         "\"[generle]\" is not \"[generale]\"; did you mean \"[generale]\"? Everything before "
+         "\"[generale]\" is skipped."},
+        {"LineFileInUtf16",
+         utf16,
+         treno_vuoto,
+         {"l.txt:1 not-text", "l.txt:9 error 102"},
+         "the file is UTF-16 (it begins with the byte-order mark FF FE): it is no Windows-1252 "
+         "or UTF-8 text, and its records cannot be read; save it as Windows-1252 or UTF-8"},
+    };
+    for (const caso& c : casi) {
+        modello m;
+        memorizza_dati(m, da_testo("l.txt", c.linea), da_testo("t.txt", c.treno));
+        std::vector<std::string> trovate;
+        for (const diagnostica& d : m.diagnostiche)
+            trovate.push_back(
+                d.file + ":" + std::to_string(d.riga) + " " +
+                (d.avviso ? std::string(d.nome) : "error " + std::to_string(d.numero)));
+        EXPECT_EQ(trovate, c.attese) << c.nome;
+        if (!m.diagnostiche.empty()) {
+            EXPECT_EQ(m.diagnostiche[0].messaggio, c.primo) << c.nome;
+        }
+        for (const diagnostica& d : m.diagnostiche) {
+            if (d.avviso) {
+                EXPECT_TRUE(avviso_noto(d.nome)) << d.nome;
+            }
+        }
+    }
+}
 
 TEST(LoaderWarnings, CaseSensitiveGeneralWordsAreExplained) {
     modello m;

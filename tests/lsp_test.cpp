@@ -555,7 +555,7 @@ TEST_F(LspServer, HoverOutlineAndCompletionDescribeTheRecords) {
         {treno,
          "segnale,   12100",
          12,
-         {"field `posizione` = 12100", "cell 243", "cell 243 (12150 m): signal; dato1 50, dato2 10",
+         {"field `posizione` = 12100", "cell 243", "cell 243 (12100 m): signal; dato1 50, dato2 10",
           "speed 75 km/h, gradient +12, adhesion 98 %"}},
         {treno, "rallentamento,   25500", 20, {"start board in cell 511", "slowdown start"}},
         {linea, "pendenza,  450", 12, {"Gradient -2 per mille from 450 m", "gradient -2"}},

@@ -172,14 +172,47 @@ TEST_F(OneShot, PlanFile) {
 TEST(OneShotRepeat, SecondRunGivesIdenticalFilesAndReplacesLongerOnes) {
     test::cartella_temporanea a, b;
     ASSERT_EQ(test::esegui_binario({"run", "--dir", a.percorso()}).stato, 0);
-    // Leave longer files of the same names in b first.
+    // Leave longer files of the same names in b first: only --force replaces them.
     for (const std::string& nome : test::elenco(a.percorso()))
         test::scrivi(b.file(nome), std::string(1000000, 'x'));
-    ASSERT_EQ(test::esegui_binario({"run", "--dir", b.percorso()}).stato, 0);
+    ASSERT_EQ(test::esegui_binario({"run", "--dir", b.percorso(), "--force"}).stato, 0);
     ASSERT_EQ(test::esegui_binario({"run", "--dir", b.percorso()}).stato, 0);
     EXPECT_EQ(test::elenco(a.percorso()), test::elenco(b.percorso()));
     for (const std::string& nome : test::elenco(a.percorso()))
         EXPECT_EQ(test::leggi(a.file(nome)), test::leggi(b.file(nome))) << nome;
+}
+
+// The run writes its two description files and three documents over whatever is
+// there; an author's edit of one of them must survive a run without --force.
+TEST(OneShotRepeat, RefusesToReplaceAFileItDidNotWrite) {
+    test::cartella_temporanea riferimento;
+    ASSERT_EQ(test::esegui_binario({"run", "--dir", riferimento.percorso()}).stato, 0);
+    test::cartella_temporanea esempio;
+    ASSERT_EQ(test::esegui_binario({"example", esempio.percorso()}).stato, 0);
+    const std::string fonti[] = {nome_file_linea(linea), nome_file_treno(linea, treno),
+                                 nome_file_note(linea, treno)};
+    for (const std::string& nome : fonti) {
+        test::cartella_temporanea c;
+        // The untouched files of 'example' are the run's own: no obstacle.
+        for (const std::string& f : test::elenco(esempio.percorso()))
+            test::scrivi(c.file(f), test::leggi(esempio.file(f)));
+        const std::string modificato =
+            (test::esiste(c.file(nome)) ? test::leggi(c.file(nome)) : std::string()) +
+            "; edited\r\n";
+        test::scrivi(c.file(nome), modificato);
+        const std::vector<std::string> prima = test::elenco(c.percorso());
+
+        const test::esito_processo rifiuto = test::esegui_binario({"run", "-o", c.percorso()});
+        EXPECT_EQ(rifiuto.stato, 73) << nome;
+        EXPECT_NE(rifiuto.err.find(nome), std::string::npos) << rifiuto.err;
+        EXPECT_EQ(test::leggi(c.file(nome)), modificato);
+        EXPECT_EQ(test::elenco(c.percorso()), prima) << nome;
+
+        EXPECT_EQ(test::esegui_binario({"run", "-o", c.percorso(), "--force"}).stato, 0);
+        EXPECT_EQ(test::elenco(c.percorso()), test::elenco(riferimento.percorso()));
+        for (const std::string& f : test::elenco(riferimento.percorso()))
+            EXPECT_EQ(test::leggi(c.file(f)), test::leggi(riferimento.file(f))) << f;
+    }
 }
 
 TEST(OneShotCommandLine, UsageErrors) {

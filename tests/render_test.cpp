@@ -882,7 +882,7 @@ TEST_F(RenderCommand, RefusesWithTheRightStatus) {
         {"no input", {"render", "-o", svg}, 64, "either"},
         {"both inputs", {"render", linea, treno, "--compiled", out, "-o", svg}, 64, "either"},
         {"one source", {"render", linea, "-o", svg}, 64, "both"},
-        {"no output", {"render", linea, treno}, 64, "--output"},
+        {"no output", {"render", linea, treno}, 64, "--out"},
         {"bad height", {"render", linea, treno, "--start-height", "inf", "-o", svg}, 64, "start"},
         {"missing source",
          {"render", src + "/nope_linea.txt", treno, "-o", svg},

@@ -55,13 +55,17 @@ std::string comando_sconosciuto(const std::string& parola, const std::vector<std
 namespace {
 
 int esegui_comando(int argc, char** argv) {
-    if (argc <= 1)
-        return riporta_avvio(esegui_avvio(cartella_programma()), stderr, finestra_arresto());
+    // Bare, the one-shot run in the program's folder; "binario --force" the same run
+    // replacing description files and documents that differ from its own.
+    if (argc <= 1 || (argc == 2 && std::string(argv[1]) == "--force"))
+        return riporta_avvio(esegui_avvio(cartella_programma(), argc == 2), stderr,
+                             finestra_arresto());
 
     CLI::App app{
         "binario: scenario compiler for the train-driving simulator.\n"
         "With no arguments it writes the built-in scenario (line \"Lavena_Torre Alta\", train\n"
-        "\"A 1\") into the program's folder and compiles it.",
+        "\"A 1\") into the program's folder and compiles it; a description file or document\n"
+        "there that differs from its own stops it (exit 73) unless given as 'binario --force'.",
         "binario"};
     app.set_version_flag("-V,--version", std::string("binario ") + BINARIO_VERSION);
     // Options are written "-x" and "--name" everywhere; on Windows the library would

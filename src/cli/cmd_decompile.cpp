@@ -244,7 +244,7 @@ void registra_decompile(CLI::App& app, elenco_azioni& azioni) {
                     "the three files PLAN TABLE CELLS (only TABLE CELLS with --no-plan); they are "
                     "only read")
         ->required();
-    cmd->add_option("-o,--output", o->uscita,
+    cmd->add_option("-o,--out,--output", o->uscita,
                     "Folder for NAME_linea.txt and NAME_CODE-.txt (created if missing)")
         ->required();
     cmd->add_option("--linea", o->linea,

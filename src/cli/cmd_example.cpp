@@ -9,7 +9,7 @@
 #include "cli/commands.h"
 #include "common/file_names.h"
 #include "common/file_replace.h"
-#include "common/folder_exists.h"
+#include "common/output_folder.h"
 #include "common/text_file_writer.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
@@ -50,9 +50,13 @@ struct opzioni_example {
 };
 
 int esegui_example(const opzioni_example& o) {
-    if (!folder_exists(o.cartella)) {
-        std::fprintf(stderr, "binario example: '%s' %s\n", o.cartella.c_str(),
-                     why_not_a_folder(o.cartella));
+    if (o.cartella.empty()) {
+        std::fputs("binario example: give the folder, as DIR or -o DIR\n", stderr);
+        return exit_usage;
+    }
+    if (const cartella_uscita c = prepara_cartella_uscita(o.cartella); !c.pronta) {
+        std::fprintf(stderr, "binario example: folder '%s' %s\n", o.cartella.c_str(),
+                     c.motivo.c_str());
         return exit_usage;
     }
     const std::string p_linea = percorso_in(o.cartella, nome_file_linea(linea_esempio));
@@ -93,7 +97,11 @@ void registra_example(CLI::App& app, elenco_azioni& azioni) {
     auto o = std::make_shared<opzioni_example>();
     CLI::App* cmd = app.add_subcommand(
         "example", "Write the built-in line and train description files into DIR, as templates.");
-    cmd->add_option("DIR", o->cartella, "Existing folder to write into")->required();
+    CLI::Option* dir =
+        cmd->add_option("DIR", o->cartella,
+                        "Folder to write into; made if missing, when the folder that would hold "
+                        "it exists");
+    cmd->add_option("-o,--out", o->cartella, "The folder, as DIR")->excludes(dir);
     cmd->add_flag("--force", o->forza,
                   "Replace the two files when DIR already holds them (by default an existing "
                   "file is never replaced, as it may hold an author's edits)");
@@ -103,7 +111,8 @@ void registra_example(CLI::App& app, elenco_azioni& azioni) {
     cmd->footer(
         "Example: binario example my_line\n"
         "  writes 'my_line/Lavena_Torre Alta_linea.txt' and 'my_line/Lavena_Torre Alta_A 1-.txt'\n"
-        "Exit status: 0 written; 64 bad command line, or DIR does not exist; 73 DIR already\n"
+        "Exit status: 0 written; 64 bad command line, or DIR is missing and cannot be made\n"
+        "(the folder that would hold it does not exist); 73 DIR already\n"
         "holds one of the files and --force was not given (nothing written); 74 a file cannot\n"
         "be written; 75 DIR is in use and --no-wait was given.");
     cmd->callback([o, &azioni] { azioni.push_back([o]() -> int { return esegui_example(*o); }); });

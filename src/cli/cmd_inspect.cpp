@@ -19,6 +19,7 @@
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "cli/plural.h"
+#include "common/clock_time.h"
 #include "common/file_replace.h"
 #include "common/set_journal.h"
 #include "common/windows_1252.h"
@@ -76,15 +77,6 @@ std::string numero(double v) {
     auto [fine, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
     if (ec != std::errc()) return "?";
     return std::string(buffer, fine);
-}
-
-// Seconds of the day as h:mm:ss.
-std::string orario(int64_t secondi) {
-    if (secondi < 0) return std::to_string(secondi) + " s";
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%" PRId64 ":%02" PRId64 ":%02" PRId64, secondi / 3600,
-                  secondi % 3600 / 60, secondi % 60);
-    return buffer;
 }
 
 std::string tra_virgolette(const std::string& testo) {
@@ -150,8 +142,7 @@ std::string descrivi_voce(size_t r, const voce& v, bool cartello) {
                std::to_string(v.codice) + " (codice)" +
                altri_campi(v, {"valore1", "valore2", "valore3", "intero1", "codice"}, true);
     if (r == riga_treno) {
-        char orologio[48];
-        std::snprintf(orologio, sizeof orologio, "%d:%02d:%02d", v.intero3, v.intero4, v.intero5);
+        const std::string orologio = orario_hms(v.intero3, v.intero4, v.intero5);
         return riga + "train " + tra_virgolette(v.testo) + " (testo): signal repetition " +
                std::to_string(v.valore1) + " m, " + std::to_string(v.valore2) +
                " m (valore1, valore2), codes " + std::to_string(v.valore3) + " (valore3), sand " +

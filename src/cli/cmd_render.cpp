@@ -80,7 +80,7 @@ void registra_render(CLI::App& app, elenco_azioni& azioni) {
                     "compiled files found");
     cmd->add_option("--start-height", o->quota_iniziale,
                     "Height in metres at chainage 0 for the profile (default 0)");
-    cmd->add_option("-o,--output", o->uscita,
+    cmd->add_option("-o,--out,--output", o->uscita,
                     "SVG file to write (replaced whole); '-' writes the picture to standard "
                     "output")
         ->required();

@@ -14,6 +14,11 @@ namespace binario {
 
 int riporta_avvio(const compile_result& esito, std::FILE* err,
                   const std::function<void(const std::string&)>& finestra) {
+    if (esito.fault) {
+        std::fprintf(err, "binario: %s\n", esito.fault->message.c_str());
+        return esito.fault->what == request_fault::kind::existing_file_differs ? exit_exists
+                                                                               : exit_usage;
+    }
     if (esito.io_error) {
         std::fprintf(err, "binario: %s\n", esito.io_error->text().c_str());
         return exit_io;
@@ -42,23 +47,30 @@ int riporta_avvio(const compile_result& esito, std::FILE* err,
 void registra_run(CLI::App& app, elenco_azioni& azioni) {
     auto cartella = std::make_shared<std::string>();
     auto attendi = std::make_shared<bool>(true);
+    auto forza = std::make_shared<bool>(false);
     CLI::App* cmd = app.add_subcommand(
         "run", "The one-shot run of the built-in scenario in DIR instead of the program's folder.");
-    cmd->add_option("--dir", *cartella, "Folder that stands for the program's folder (must exist)")
+    cmd->add_option("-o,--out,--dir", *cartella,
+                    "Folder that stands for the program's folder (must exist)")
         ->required();
     cmd->add_flag_callback(
         "--no-wait", [attendi] { *attendi = false; },
         "When another run is writing into DIR, fail at once (exit 75) instead of waiting");
+    cmd->add_flag("--force", *forza,
+                  "Replace a description file or document in DIR that differs from the one the "
+                  "run writes (without it the run refuses, exit 73)");
     cmd->footer(
-        "Example: binario run --dir out\n"
+        "Example: binario run -o out\n"
         "Writes what the one-shot run writes: the three documents and the three compiled\n"
         "files (the two description files are deleted once read).\n"
         "Exit status: 0 done; 1 the compile recorded errors (listed; the files are written\n"
         "all the same); 2 the compile stopped with error 1250 or 1251 (no compiled file\n"
         "written); 64 bad command line, or DIR does not exist; 74 a file cannot be read or\n"
-        "written; 75 DIR is in use and --no-wait was given.");
-    cmd->callback([cartella, attendi, &azioni] {
-        azioni.push_back([cartella, attendi]() -> int {
+        "written; 73 a description file or document in DIR is not the one the run writes\n"
+        "(an author's edit; nothing written, --force replaces it); 75 DIR is in use and\n"
+        "--no-wait was given.");
+    cmd->callback([cartella, attendi, forza, &azioni] {
+        azioni.push_back([cartella, attendi, forza]() -> int {
             if (!folder_exists(*cartella)) {
                 std::fprintf(stderr, "binario run: '%s' %s\n", cartella->c_str(),
                              why_not_a_folder(*cartella));
@@ -82,7 +94,7 @@ void registra_run(CLI::App& app, elenco_azioni& azioni) {
                 std::fprintf(stderr, "binario: %s\n", e.what());
                 return exit_io;
             }
-            return riporta_avvio(esegui_avvio(*cartella), stderr, finestra_arresto());
+            return riporta_avvio(esegui_avvio(*cartella, *forza), stderr, finestra_arresto());
         });
     });
 }

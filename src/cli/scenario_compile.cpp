@@ -5,22 +5,44 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "cli/app.h"
 #include "cli/plural.h"
+#include "common/output_folder.h"
 #include "common/windows_1252.h"
 #include "compiler/format_facts.h"
 #include "compiler/warning_names.h"
 #include "run/diagnostics_report.h"
 #include "service/compile_service.h"
+#include "service/scenario_names.h"
 
 namespace binario {
 
 namespace {
+
+// Colour as compilers give it: "always", "never", or with "auto" when standard
+// error is a terminal and NO_COLOR is unset or empty; never with --json.
+bool usa_colore(const opzioni_compilazione& o) {
+    if (o.json || o.colore == "never") return false;
+    if (o.colore == "always") return true;
+    const char* no_color = std::getenv("NO_COLOR");
+    if (no_color != nullptr && *no_color != '\0') return false;
+#ifdef _WIN32
+    return false;  // a console may not take the escape sequences
+#else
+    return ::isatty(STDERR_FILENO) != 0;
+#endif
+}
 
 std::string tra_apici(const std::string& s) {
     return "'" + s + "'";
@@ -60,6 +82,7 @@ compile_request richiesta(const opzioni_compilazione& o, const std::string& pref
     r.wait_for_folder = o.attendi;
     r.writes = o.incompleto ? write_rule::incomplete : write_rule::clean_only;
     r.warnings_count_as_errors = o.avvisi_falliscono;
+    r.warnings_as_errors = o.avvisi_errori;
     r.diagnostics.massimo = o.massimo_diagnostiche;
     r.diagnostics.avvisi = o.avvisi;
     r.diagnostics.spenti = o.avvisi_spenti;
@@ -124,7 +147,8 @@ std::string nota_arresto(const opzioni_compilazione& o, int32_t numero) {
 std::string nota_avvisi_errori(const opzioni_compilazione& o, const compile_result& esito,
                                int avvisi) {
     std::string testo = plurale(avvisi, "warning") +
-                        (avvisi == 1 ? " counts as an error" : " count as errors") + " (--werror)";
+                        (avvisi == 1 ? " counts as an error" : " count as errors") +
+                        (o.avvisi_errori.empty() ? " (--werror)" : " (--warnings-as-errors)");
     if (esito.withheld) return testo + invariati(o);
     if (!esito.written.empty())
         return testo +
@@ -193,6 +217,7 @@ void scrivi_membro(std::FILE* f, const char* chiave, const nlohmann::ordered_jso
 // at a time, so that a million diagnostics cost no more memory than the model
 // already holds for them.
 void stampa_uscita(const opzioni_compilazione& o, const compile_result& esito) {
+    if (!o.json && o.quieto) return;
     if (!o.json) {
         for (const std::string& p : esito.written) scrivi_riga(stdout, p);
         return;
@@ -257,9 +282,9 @@ void aggiungi_opzioni_compilazione(CLI::App* cmd, opzioni_compilazione& o) {
                     "code")
         ->required();
     if (o.scrivi)
-        cmd->add_option("--out", o.cartella,
-                        "Existing folder to write the compiled files into (default: the "
-                        "current folder)");
+        cmd->add_option("-o,--out", o.cartella,
+                        "Folder to write the compiled files into (default: the current "
+                        "folder); made if missing, when the folder that would hold it exists");
     // check writes no file: there the names only go into the table it compiles.
     const std::string uso_nome = o.scrivi ? "it names the compiled files and goes into the table"
                                           : "it goes into the table, as compile would put it";
@@ -295,6 +320,19 @@ void aggiungi_opzioni_compilazione(CLI::App* cmd, opzioni_compilazione& o) {
                              "(unless --incomplete)"
                            : "Warnings count as errors: exit status 1")
         ->excludes(senza_avvisi);
+    // "--warnings-as-errors" alone is --werror; "=NAME" (repeatable) counts only the
+    // warnings of those names. A flag, so that it never takes the next argument.
+    cmd->add_flag("--warnings-as-errors{*}", o.avvisi_errori,
+                  "Warnings count as errors, as --werror; --warnings-as-errors=NAME (may be "
+                  "repeated) counts only the warnings of that name")
+        ->excludes(senza_avvisi);
+    cmd->add_option("--color", o.colore,
+                    "Colour the diagnostics: auto (on a terminal, unless NO_COLOR is set), "
+                    "always, never; never with --json")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
+    cmd->add_flag("-q,--quiet", o.quieto,
+                  std::string("Print the errors alone: no warnings, notes, summary line") +
+                      (o.scrivi ? " or list of the files written" : ""));
     cmd->add_option("--max-diagnostics", o.massimo_diagnostiche,
                     "Report at most N errors and warnings (default 100; 0 for all); the rest "
                     "are counted, and the summary gives the totals")
@@ -330,8 +368,26 @@ void aggiungi_opzioni_compilazione(CLI::App* cmd, opzioni_compilazione& o) {
             "instead of waiting for it");
 }
 
-int esegui_compilazione(const opzioni_compilazione& o) {
+int esegui_compilazione(const opzioni_compilazione& opzioni) {
+    opzioni_compilazione o = opzioni;
     const std::string prefisso = "binario " + o.comando + ": ";
+    // --warnings-as-errors gave "*" for all warnings, or names.
+    if (!o.avvisi_errori.empty()) {
+        o.avvisi_falliscono = true;
+        const bool tutti =
+            std::find(o.avvisi_errori.begin(), o.avvisi_errori.end(), "*") != o.avvisi_errori.end();
+        for (const std::string& n : o.avvisi_errori) {
+            if (n == "*" || avviso_noto(n)) continue;
+            scrivi_riga(stderr, prefisso + "--warnings-as-errors: no warning is named " +
+                                    tra_apici(n) + "; 'binario help warnings' lists them");
+            return exit_usage;
+        }
+        if (tutti) o.avvisi_errori.clear();
+    }
+    if (o.scrivi) {
+        // A folder that cannot be made is left to the compile, which says why.
+        prepara_cartella_uscita(o.cartella);
+    }
     compile_result esito = compile_scenario(richiesta(o, prefisso));
     if (esito.fault) {
         // A file that is not there explains a name that cannot be told from it.
@@ -354,13 +410,26 @@ int esegui_compilazione(const opzioni_compilazione& o) {
     if (esito.stop) esito.model.diagnostiche.push_back(*esito.stop);
 
     // Standard error: the diagnostics, the summary, then what came of the run.
-    stampa_diagnostiche(esito.model, stderr, o.avvisi);
+    modo_stampa modo;
+    modo.avvisi = o.avvisi;
+    modo.colore = usa_colore(o);
+    modo.quieto = o.quieto;
+    stampa_diagnostiche(esito.model, stderr, modo);
     const totali_diagnostiche totali = conta_diagnostiche(esito.model, o.avvisi);
     const int errori = static_cast<int>(std::min<int64_t>(totali.errori, INT32_MAX));
-    const int avvisi = static_cast<int>(std::min<int64_t>(totali.avvisi, INT32_MAX));
+    const int avvisi = static_cast<int>(std::min<int64_t>(
+        o.avvisi_errori.empty() ? totali.avvisi
+                                : warnings_counting_as_errors(esito.model, o.avvisi_errori),
+        INT32_MAX));
     stampa_note(o, esito, errori, avvisi, prefisso);
+    // check writes nothing, but tells what compile would refuse: names too long.
+    const std::optional<std::string> nome_lungo =
+        o.scrivi ? std::nullopt
+                 : nome_compilato_troppo_lungo(o.planimetria, esito.line_name, esito.train_code);
+    if (nome_lungo) scrivi_riga(stderr, prefisso + *nome_lungo);
     stampa_uscita(o, esito);
-    return stato_uscita(o, esito, errori, avvisi);
+    const int stato = stato_uscita(o, esito, errori, avvisi);
+    return nome_lungo && stato == exit_ok ? exit_io : stato;
 }
 
 }  // namespace binario

@@ -21,11 +21,14 @@ struct opzioni_compilazione {
     bool planimetria = true;           // false with --no-plan: no plan built, no plan file written
     bool json = false;
     bool avvisi = true;                      // false with --no-warnings
-    bool avvisi_falliscono = false;          // --werror
+    bool avvisi_falliscono = false;          // --werror, --warnings-as-errors
+    std::vector<std::string> avvisi_errori;  // --warnings-as-errors=NAME: only these count
     bool incompleto = false;                 // --incomplete: write the set despite errors
     bool attendi = true;                     // false with --no-wait: a folder in use fails at once
     size_t massimo_diagnostiche = 100;       // --max-diagnostics; 0 keeps them all
     std::vector<std::string> avvisi_spenti;  // --allow NAME, -Wno-NAME
+    std::string colore = "auto";             // --color: auto, always, never
+    bool quieto = false;                     // --quiet: errors only
 };
 
 // Adds the positionals and the options of compile (scrivi) or check to `cmd`.

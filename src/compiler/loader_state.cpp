@@ -8,6 +8,7 @@
 
 #include "common/text_excerpt.h"
 #include "common/windows_1252.h"
+#include "compiler/author_slips.h"
 
 namespace binario {
 
@@ -112,6 +113,7 @@ void stato_caricamento::apri(const sorgente& s, uint8_t file) {
     m.sorgente_corrente = s.nome;
     m.riga_corrente = 0;
     testo_convertito.reset();
+    avvisa_file_non_testo(m, s.testo);
     if (!reads_as_utf8(s.testo)) {
         lettore = lettore_voci(s.testo);
         return;
@@ -249,10 +251,10 @@ std::string stato_caricamento::testo(const char* cosa) {
 
 void stato_caricamento::controlla_posizione(int32_t p, const char* cosa, int32_t margine) {
     if (lunghezza && p > *lunghezza)
-        registra_avviso(m, "beyond-line-end",
-                        std::string(cosa) + " at chainage " + std::to_string(p) +
-                            " lies beyond the end of the line (" + std::to_string(*lunghezza) +
-                            " m)");
+        avvisa_oltre_fine(*this, p,
+                          std::string(cosa) + " at chainage " + std::to_string(p) +
+                              " lies beyond the end of the line (" + std::to_string(*lunghezza) +
+                              " m)");
     double cella = (static_cast<double>(p) + margine) / metri_cella;
     if (cella > m.ultima_cella) {
         registra_errore(m, errore_oltre_ultima_cella, p,
@@ -275,7 +277,12 @@ bool sembra_numero(std::string_view v) {
 
 void stato_caricamento::avvisa_voce_ignota(std::span<const std::string_view> parole) {
     const std::string& v = m.riga;
-    if (v.empty() || m.riga_corrente == riga_avvisata || sembra_numero(v)) return;
+    if (v.empty() || m.riga_corrente == riga_avvisata) return;
+    if (sembra_numero(v)) {
+        if (m.riga_corrente == riga_record && avvisa_virgola_decimale(*this))
+            riga_avvisata = m.riga_corrente;
+        return;
+    }
     if (contiene_esatto(v, "[") || contiene_esatto(v, "]")) return;
     const bool riga_del_record = m.riga_corrente == riga_record;
     const bool virgola = lettore.seguita_da_virgola();
@@ -309,6 +316,13 @@ void stato_caricamento::avvisa_voce_ignota(std::span<const std::string_view> par
         return;  // a comment line
     }
     riga_avvisata = m.riga_corrente;
+}
+
+void stato_caricamento::avvisa_intestazione_vicina(const std::string& voce) {
+    const std::string vicina = intestazione_vicina(voce);
+    if (!vicina.empty())
+        registra_avviso(m, "unknown-section",
+                        vicina + " Everything before \"[generale]\" is skipped.");
 }
 
 void stato_caricamento::avvisa_ultima_voce(bool riconosciuta) {

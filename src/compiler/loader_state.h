@@ -68,6 +68,21 @@ struct stato_caricamento {
     std::vector<std::pair<std::string_view, int32_t>> righe_record_unici;
     int32_t riga_record = 0;           // line of the last record recognised
     std::optional<int32_t> lunghezza;  // the line length, once read
+    int32_t riga_lunghezza = 0;        // and the line of its record
+    // The clock record, as seconds since midnight, and its line.
+    std::optional<std::pair<int64_t, int32_t>> orologio;
+    // Each station read: name, chainage and line, for the timetable and the names.
+    struct stazione_letta {
+        std::string nome;
+        int32_t progressiva;
+        int32_t riga;
+    };
+    std::vector<stazione_letta> stazioni_lette;
+    // The "beyond the end" warnings of a line shorter than a kilometre wait for the
+    // end of the load: when the records reach far past it, its length was likely
+    // meant in kilometres, and they are told as one (see oltre_la_fine.h).
+    std::shared_ptr<std::vector<diagnostica>> oltre_fine_rinviati =
+        std::make_shared<std::vector<diagnostica>>();
 
     // Where the load is, so that it can go on after a stop.
     enum class fase { nessuna, generale, tra, profili, dopo_linea, treno } punto = fase::nessuna;
@@ -117,6 +132,8 @@ struct stato_caricamento {
 
     // Warns about an item that matched no record, when it looks like a mistake.
     void avvisa_voce_ignota(std::span<const std::string_view> parole);
+    // Warns about a header close to "[generale]" while the file has none.
+    void avvisa_intestazione_vicina(const std::string& voce);
     // Warns when the file's last item, never taken as a record, is a keyword.
     void avvisa_ultima_voce(bool riconosciuta);
 

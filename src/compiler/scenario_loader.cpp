@@ -1,10 +1,13 @@
 #include "compiler/scenario_loader.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/rounding.h"
 #include "common/text_excerpt.h"
+#include "compiler/author_slips.h"
 #include "compiler/loader_state.h"
 #include "compiler/plan_progress.h"
 #include "compiler/recorders.h"
@@ -21,6 +24,7 @@ void leggi_lunghezza(stato_caricamento& s) {
     modello& m = s.m;
     s.inizia_record("line length", 1);
     s.record_unico();
+    s.riga_lunghezza = m.riga_corrente;
     int32_t& L = riga_tabella(m, riga_valori_generali).valore2;
     L = s.numero32("line length");
     if (L > m.lunghezza_massima)
@@ -430,11 +434,21 @@ void carica_linea(stato_caricamento& s, const sorgente& linea) {
     modello& m = s.m;
     s.apri(linea, 1);
     // Everything before "[generale]" is skipped.
+    std::optional<std::pair<std::string, int32_t>> vicina;  // a header nearly "[generale]"
     for (;;) {
-        if (s.lettore.fine() || !s.leggi_parola() || s.lettore.fine())
+        if (s.lettore.fine() || !s.leggi_parola() || s.lettore.fine()) {
+            if (vicina) {
+                m.riga = vicina->first;
+                m.riga_corrente = vicina->second;
+                s.avvisa_intestazione_vicina(vicina->first);
+                m.riga_corrente = s.lettore.riga();
+            }
             s.interrompi(errore_generale_assente, std::nullopt,
                          "the line file has no \"[generale]\" section followed by records");
+        }
         if (contiene(m.riga, "[generale]")) break;
+        if (!vicina && !intestazione_vicina(m.riga).empty())
+            vicina = std::make_pair(m.riga, m.riga_corrente);
     }
     sezione_generale(s);
     tra_le_sezioni(s);
@@ -515,6 +529,7 @@ file_consumati memorizza_dati(modello& m, const sorgente& linea, const sorgente&
     }
     m.sorgente_corrente.clear();
     m.riga_corrente = 0;
+    emetti_oltre_fine(s);
     return s.consumati;
 }
 

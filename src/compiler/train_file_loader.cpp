@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/rounding.h"
+#include "compiler/author_slips.h"
 #include "compiler/loader_state.h"
 #include "compiler/record_cells.h"
 #include "compiler/recorders.h"
@@ -97,6 +98,7 @@ void rallentamento(stato_caricamento& s) {
             f_tt = s.numero32("slowdown f_tt"), f_ta = s.numero32("slowdown f_ta"),
             d_v = s.numero32("slowdown d_v");
     s.controlla_posizione(x, "slowdown record");
+    controlla_rallentamento(s, x, l);
     if (!memo_rallentamento(s.m, x, v, l, f_tt, f_ta, d_v)) throw interruzione{};
 }
 
@@ -223,6 +225,7 @@ void stazione(stato_caricamento& s) {
                          testo_di(r.valore1) +
                          " is less than 350 m after the previous platform end " +
                          testo_di(riga_tabella(m, k - 1).valore2));
+    controlla_stazione(s, r, progressiva);
     ++s.k;
     if (s.k >= s.riga_tabella_cartelli)
         s.interrompi(errore_tabella_piena, std::nullopt,
@@ -259,6 +262,7 @@ void record_treno(stato_caricamento& s) {
         v.intero3 = s.numero16("clock hours");
         v.intero4 = s.numero16("clock minutes");
         v.intero5 = s.numero16("clock seconds");
+        controlla_orologio(s, v.intero3, v.intero4, v.intero5);
     }
     if (contiene(r, "sabbia")) {
         s.inizia_record("sand", 1);
@@ -276,6 +280,7 @@ void record_treno(stato_caricamento& s) {
 void fine_file_treno(stato_caricamento& s) {
     modello& m = s.m;
     s.consumati.treno = true;
+    controlla_orologio_e_partenza(s);
     do {
         if (m.cella_valida(s.indice_velocita)) scrivi_velocita(s);
         ++s.indice_velocita;
@@ -329,14 +334,26 @@ void carica_treno(stato_caricamento& s, const sorgente& treno) {
         throw guasto_lettura{"the train description file cannot be read: " + treno.motivo};
     s.apri(treno, 2);
     bool generale = false;
+    std::string vicina;  // the first header nearly "[generale]", as a suggestion
+    int32_t riga_vicina = 0;
     while (!s.lettore.fine()) {
         s.leggi_parola();
         if (contiene(m.riga, "[generale]")) {
             generale = true;
             break;
         }
+        if (vicina.empty()) {
+            vicina = intestazione_vicina(m.riga);
+            riga_vicina = m.riga_corrente;
+        }
     }
-    if (!generale) {
+    if (!generale && !vicina.empty()) {
+        registra_avviso(m, "no-general-section",
+                        vicina +
+                            " Without a \"[generale]\" line nothing of the train file is read, "
+                            "so the train has no stations, no braked mass and no clock",
+                        riga_vicina);
+    } else if (!generale) {
         m.riga_corrente = 0;
         registra_avviso(m, "no-general-section",
                         treno.testo.empty()

@@ -6,7 +6,7 @@ namespace binario {
 
 namespace {
 
-constexpr std::array<nome_avviso, 19> avvisi = {{
+constexpr std::array<nome_avviso, 29> avvisi = {{
     {"unknown-keyword", "an item that is no keyword, with values after it or close to a keyword"},
     {"trailing-text", "text after a record's values, which is not read (\"5 km\" reads 5)"},
     {"missing-values", "a record whose values run on into the next line"},
@@ -28,6 +28,17 @@ constexpr std::array<nome_avviso, 19> avvisi = {{
     {"timetable-impossible",
      "a section timetabled below the least time the speed limits allow (binario timetable)"},
     {"timetable-tight", "note: a section timetabled below the estimated run (binario timetable)"},
+    {"slowdown-backwards", "a slowdown of negative length, which ends before it starts"},
+    {"decimal-comma",
+     "a value written with a decimal comma (\"25,5\" reads 25, then 5 is ignored)"},
+    {"timetable-order", "a station that departs or arrives before the previous one departs"},
+    {"clock-impossible", "a clock time with hours above 23, or minutes or seconds above 59"},
+    {"clock-after-departure", "a clock that starts the run after the first station's departure"},
+    {"station-unnamed", "a station record whose name is empty"},
+    {"station-name-repeated", "a station with the name of an earlier station"},
+    {"line-length-unit", "a line length in kilometres where metres are meant (\"7\" for 7 km)"},
+    {"unknown-section", "a header close to \"[generale]\" in a line file that has none"},
+    {"not-text", "a description file in UTF-16 or with NUL bytes: no text the loader can read"},
 }};
 
 }  // namespace

@@ -38,6 +38,8 @@ class lettore_voci {
     int32_t colonna() const { return colonna_voce_; }
     // The item just read ended at a comma: more items follow on its line.
     bool seguita_da_virgola() const { return virgola_; }
+    // The whole text read, for a look at the bytes around an item.
+    std::string_view testo() const { return testo_; }
     // Offset of the start of the line where the item just read begins.
     size_t inizio_riga_voce() const { return inizio_riga_voce_; }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock_time.h"
 #include "common/windows_1252.h"
 #include "compiler/format_facts.h"
 #include "compiler/record_cells.h"
@@ -22,14 +23,14 @@ std::string signed_number(int64_t v) {
     return (v > 0 ? "+" : "") + std::to_string(v);
 }
 
-// A cell as `binario inspect` lists it.
+// A cell as `binario inspect` lists it: at the chainage its events were written for.
 std::string cell_text(const scenario_result& r, int64_t c) {
     if (c < 0 || c >= static_cast<int64_t>(r.celle.size()))
         return "cell " + number(c) + ": outside the cell array (0 to " +
                number(static_cast<int64_t>(r.celle.size()) - 1) + ")";
     const cella& z = r.celle[static_cast<size_t>(c)];
     const char* name = nome_evento_cella(z.evento);
-    std::string s = "cell " + number(c) + " (" + number(c * metri_cella) + " m): " +
+    std::string s = "cell " + number(c) + " (" + number(progressiva_evento(c)) + " m): " +
                     (z.evento == evento_nessuno ? std::string("no event")
                      : name != nullptr          ? std::string(name)
                                                 : "event " + number(z.evento));
@@ -44,13 +45,6 @@ std::string cell_text(const scenario_result& r, int64_t c) {
 std::string row_values(const voce& v) {
     return "valore1 " + number(v.valore1) + ", valore2 " + number(v.valore2) + ", valore3 " +
            number(v.valore3);
-}
-
-std::string clock(int64_t seconds) {
-    char out[32];
-    std::snprintf(out, sizeof out, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-    return out;
 }
 
 // What a record is and does, in words, and the cells it writes.
@@ -172,15 +166,14 @@ reading read(const record_kind& k, const record_line& l, const scenario_result* 
             break;
         case orologio:
         case sabbia:
-            out.words = k.id == orologio ? "The run starts at " + number(n(0)) + ":" +
-                                               number(n(1)) + ":" + number(n(2)) + "."
+            out.words = k.id == orologio ? "The run starts at " + orario_hms(n(0), n(1), n(2)) + "."
                                          : "Sand supply " + number(n(0)) + ".";
             if (t)
                 out.compiled.push_back("table row " + number(riga_treno) + ": sand " +
                                        number((*t)[riga_treno].intero1) + ", clock " +
-                                       number((*t)[riga_treno].intero3) + ":" +
-                                       number((*t)[riga_treno].intero4) + ":" +
-                                       number((*t)[riga_treno].intero5));
+                                       orario_hms((*t)[riga_treno].intero3,
+                                                  (*t)[riga_treno].intero4,
+                                                  (*t)[riga_treno].intero5));
             break;
         case segnale: {
             const int64_t c = cella_evento(n(0));
@@ -223,15 +216,15 @@ reading read(const record_kind& k, const record_line& l, const scenario_result* 
             out.words = "Station \"" + windows_1252_to_utf8(l.text) + "\" at " + number(p) +
                         " m, type " + number(type) + ", platform " + number(start) + " to " +
                         number(end) + " m, stop " + number(n(12)) + " s, departure " +
-                        number(n(13)) + ":" + number(n(14)) + ":" + number(n(15)) + ".";
+                        orario_hms(n(13), n(14), n(15)) + ".";
             if (t) {
                 for (int row = riga_prima_stazione; row < riga_primo_cartello; ++row) {
                     const voce& v = (*t)[static_cast<size_t>(row)];
                     if (v.valore3 != p || v.testo != l.text) continue;
-                    out.compiled.push_back("table row " + number(row) + ": type " +
-                                           number(v.genere) + ", platform " + number(v.valore1) +
-                                           " to " + number(v.valore2) + ", departure " +
-                                           clock(v.codice) + ", stop " + number(v.ottetto2) + " s");
+                    out.compiled.push_back(
+                        "table row " + number(row) + ": type " + number(v.genere) + ", platform " +
+                        number(v.valore1) + " to " + number(v.valore2) + ", departure " +
+                        orario(v.codice) + ", stop " + number(v.ottetto2) + " s");
                     for (size_t c = 0; c < r->celle.size(); ++c)
                         if (r->celle[c].evento == evento_stazione && r->celle[c].dato1 == row)
                             out.cells.push_back(static_cast<int64_t>(c));

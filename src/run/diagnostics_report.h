@@ -18,6 +18,10 @@ namespace binario {
 // stopped the load says so: "error N (after the stop): message". The message is
 // turned into UTF-8 (as_utf8); the file name is left as it was given.
 std::string riga_diagnostica(const diagnostica& d);
+// The same with the colours of a terminal, as compilers show them: the place in
+// bold, "error" in bold red, "warning" and the name in bold magenta, "note" in
+// bold cyan.
+std::string riga_diagnostica(const diagnostica& d, bool colore);
 
 // The counts of a report: what was kept plus what the limit left out.
 struct totali_diagnostiche {
@@ -32,5 +36,14 @@ totali_diagnostiche conta_diagnostiche(const modello& m, bool avvisi = true);
 // those the limit left out, then a summary line "N errors, M warnings" with the
 // totals. Returns the number of errors.
 int stampa_diagnostiche(const modello& m, std::FILE* out, bool avvisi = true);
+
+// How a report is printed: `avvisi` as above; `colore`, in a terminal's colours;
+// `quieto`, the errors alone, with no summary line.
+struct modo_stampa {
+    bool avvisi = true;
+    bool colore = false;
+    bool quieto = false;
+};
+int stampa_diagnostiche(const modello& m, std::FILE* out, const modo_stampa& modo);
 
 }  // namespace binario

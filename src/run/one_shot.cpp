@@ -1,6 +1,8 @@
 #include "run/one_shot.h"
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "common/file_names.h"
@@ -12,6 +14,7 @@
 #include "documents/slowdown_order.h"
 #include "documents/train_sheet.h"
 #include "run/platform.h"
+#include "service/source_files.h"
 
 namespace binario {
 
@@ -45,7 +48,30 @@ std::vector<std::string> nomi_avvio() {
             nome_file_tabella(l, t), nome_file_celle(l, t)};
 }
 
-compile_result esegui_avvio(const std::string& cartella) {
+std::optional<std::string> file_altrui(const std::string& cartella, const std::string& linea,
+                                       const std::string& treno) {
+    struct propria {
+        std::string nome;
+        std::span<const std::string_view> righe;
+    };
+    const propria proprie[] = {
+        {nome_file_linea(linea), righe_linea()},
+        {nome_file_treno(linea, treno), righe_treno()},
+        {nome_file_note(linea, treno), righe_note()},
+        {nome_file_rallentamenti(linea, treno), righe_rallentamenti()},
+        {nome_file_scheda(linea, treno), righe_scheda()},
+    };
+    for (const propria& p : proprie) {
+        const std::string percorso = percorso_in(cartella, p.nome);
+        const sorgente s = leggi_sorgente(percorso, percorso);
+        if (s.stato_file == sorgente::stato::assente) continue;
+        if (s.stato_file == sorgente::stato::letto && s.testo == componi_righe(p.righe)) continue;
+        return percorso;
+    }
+    return std::nullopt;
+}
+
+compile_result esegui_avvio(const std::string& cartella, bool sostituisci) {
     const std::string& linea = linea_avvio;
     const std::string& treno = treno_avvio;
     mostra_attesa();
@@ -53,6 +79,17 @@ compile_result esegui_avvio(const std::string& cartella) {
     try {
         // The folder is this run's from the first file to the last.
         blocco = prendi_cartella(cartella, {}, system_file_ops(), nomi_avvio());
+        if (!sostituisci) {
+            if (std::optional<std::string> altrui = file_altrui(cartella, linea, treno)) {
+                compile_result rifiutato;
+                rifiutato.fault = request_fault{
+                    request_fault::kind::existing_file_differs,
+                    "'" + *altrui +
+                        "' exists and is not the file the run writes; nothing was written "
+                        "(--force replaces it)"};
+                return rifiutato;
+            }
+        }
         // The description files and the documents as one set: a disk that fills
         // half-way leaves none of them.
         const std::string testi[] = {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,18 @@ compile_result memorizza_percorso(const std::string& linea, const std::string& t
 // The names of the files the one-shot run writes into its folder: the two
 // description files, the three documents, the three compiled files.
 std::vector<std::string> nomi_avvio();
+// The first of the files the run writes itself (the two description files and
+// the three documents) that is already in `cartella` with other bytes than the
+// run would write, or that cannot be read to tell: an author's edit, which the
+// run would destroy. A file identical to the run's own (left by a run that was
+// cut short) is none.
+std::optional<std::string> file_altrui(const std::string& cartella, const std::string& linea,
+                                       const std::string& treno);
 
 // Start-up: the whole one-shot run in `cartella`. A document that cannot be
-// written ends the run early, with io_error set and nothing compiled.
-compile_result esegui_avvio(const std::string& cartella);
+// written ends the run early, with io_error set and nothing compiled. Unless
+// `sostituisci` is set, a file of another's in the way (file_altrui) stops the
+// run before it writes anything: fault set, of kind existing_file_differs.
+compile_result esegui_avvio(const std::string& cartella, bool sostituisci = false);
 
 }  // namespace binario

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "common/windows_1252.h"
 #include "compiler/compile_driver.h"
 #include "compiler/format_facts.h"
+#include "compiler/recorders.h"
 #include "platform/utf8_paths.h"
 #include "running_time/timetable.h"
 #include "service/compiled_output.h"
@@ -163,6 +165,25 @@ const char* event_name(uint8_t evento) {
     return "an event";
 }
 
+// The record that wrote the event of cell 1, in words ("the signal at 0 m"), or
+// empty when no record is known for it.
+std::string record_of_cell_1(const modello& m) {
+    if (m.origini.size() < 2) return {};
+    const origine_evento& o = m.origini[1];
+    if (o.file == 0 || o.evento != m.celle.at(1).evento) return {};
+    // Its file and line go before the message: only the words are kept here.
+    const std::string chi = chi_occupa(m, 1);
+    return chi.substr(0, chi.rfind(" ("));
+}
+
+// Where the stop's record is: its file and line, when known.
+void place_stop(const modello& m, diagnostica& d) {
+    if (m.origini.size() < 2 || record_of_cell_1(m).empty()) return;
+    const origine_evento& o = m.origini[1];
+    d.file = m.nomi_file[o.file];
+    d.riga = o.riga;
+}
+
 // Why the code-stamping step stopped, in the words of the model it found.
 std::string stop_explanation(const modello& m, int32_t numero) {
     const voce& riga_linea = m.tabella[binario::riga_linea];
@@ -171,6 +192,11 @@ std::string stop_explanation(const modello& m, int32_t numero) {
         if (riga_linea.intero1 != 0)
             return "table row 85 already holds intero1 = " + std::to_string(riga_linea.intero1) +
                    ", the slot of the marker 610";
+        if (const std::string chi = record_of_cell_1(m); !chi.empty())
+            return chi + " falls into cell 1, the first 50 m of the line, and puts dato1 = " +
+                   std::to_string(prima.dato1) +
+                   " there, the value the compile keeps for its marker 5121; move it further "
+                   "along the line";
         return "cell 1 (the first 50 m of the line) already holds " +
                std::string(event_name(prima.evento)) +
                " with dato1 = " + std::to_string(prima.dato1) +
@@ -180,6 +206,11 @@ std::string stop_explanation(const modello& m, int32_t numero) {
     if (riga_linea.codice != 0)
         return "table row 85 already holds codice = " + std::to_string(riga_linea.codice) +
                ", the slot of the competition code";
+    if (const std::string chi = record_of_cell_1(m); !chi.empty())
+        return chi + " falls into cell 1, the first 50 m of the line, and puts dato2 = " +
+               std::to_string(prima.dato2) +
+               " there, the value the compile keeps for the competition code; move it further "
+               "along the line";
     return "cell 1 (the first 50 m of the line) already holds " +
            std::string(event_name(prima.evento)) + " with dato2 = " + std::to_string(prima.dato2) +
            ", but the compile keeps the second value of cell 1 for the competition code; move "
@@ -265,6 +296,7 @@ esito_compilazione compile_model(const compile_request& r, const table_names& na
         diagnostica d;
         d.numero = esito.fermato;
         d.messaggio = stop_explanation(m, esito.fermato);
+        place_stop(m, d);
         out.stop = std::move(d);
     }
     return esito;
@@ -285,10 +317,20 @@ bool withheld_by_rule(const compile_request& r, const compile_result& out) {
     if (r.writes == write_rule::incomplete) return false;
     const modello& m = out.model;
     if (m.errore_numero != 0 || m.conteggio.errori > 0) return true;
-    return r.warnings_count_as_errors && m.conteggio.avvisi > 0;
+    if (!r.warnings_count_as_errors) return false;
+    if (r.warnings_as_errors.empty()) return m.conteggio.avvisi > 0;
+    return warnings_counting_as_errors(m, r.warnings_as_errors) > 0;
 }
 
 }  // namespace
+
+int64_t warnings_counting_as_errors(const modello& m, const std::vector<std::string>& nomi) {
+    if (nomi.empty()) return m.conteggio.avvisi;
+    int64_t n = 0;
+    for (const diagnostica& d : m.diagnostiche)
+        if (d.avviso && !d.nota && std::find(nomi.begin(), nomi.end(), d.nome) != nomi.end()) ++n;
+    return n;
+}
 
 compile_result compile_scenario(const compile_request& r) {
     compile_result out;

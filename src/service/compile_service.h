@@ -40,11 +40,12 @@ struct source_input {
 // Why a request could not be served.
 struct request_fault {
     enum class kind {
-        line_name_unknown,   // no line name given, and the line file's name gives none
-        train_code_unknown,  // no train code given, and the train file's name gives none
-        bad_name,            // a name that cannot name a file or stand in the table
-        no_output_folder,    // the output folder does not exist or is not a folder
-        output_is_input,     // a compiled file would replace a description file
+        line_name_unknown,      // no line name given, and the line file's name gives none
+        train_code_unknown,     // no train code given, and the train file's name gives none
+        bad_name,               // a name that cannot name a file or stand in the table
+        no_output_folder,       // the output folder does not exist or is not a folder
+        output_is_input,        // a compiled file would replace a description file
+        existing_file_differs,  // the one-shot run would replace a file it did not write
     };
     kind what;
     std::string message;  // one sentence, for a person
@@ -92,6 +93,9 @@ struct compile_request {
     // a warning keeps a clean_only set from being written as an error does.
     write_rule writes = write_rule::clean_only;
     bool warnings_count_as_errors = false;
+    // With warnings_count_as_errors: only the warnings of these names count; all
+    // of them when empty.
+    std::vector<std::string> warnings_as_errors;
     // What the diagnostics keep: the limit, and the warnings turned off.
     regole_diagnostiche diagnostics;
 };
@@ -153,5 +157,9 @@ struct compile_result {
 // Serves one request. Never throws for a failure of the scenario or the platform
 // (only for lack of memory); see the result's fields.
 compile_result compile_scenario(const compile_request& request);
+
+// The warnings that count as errors: those of the names given, or all when none
+// is. Named ones are counted among the diagnostics kept.
+int64_t warnings_counting_as_errors(const modello& m, const std::vector<std::string>& nomi);
 
 }  // namespace binario

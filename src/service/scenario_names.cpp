@@ -1,5 +1,10 @@
 #include "service/scenario_names.h"
 
+#include <cstddef>
+#include <vector>
+
+#include "common/file_names.h"
+#include "common/file_replace.h"
 #include "platform/utf8_paths.h"
 
 namespace binario {
@@ -30,6 +35,44 @@ std::optional<std::string> treno_da_nome_file(const std::string& percorso_treno,
         !finisce_con(nome, coda))
         return std::nullopt;
     return nome.substr(testa.size(), nome.size() - testa.size() - coda.size());
+}
+
+namespace {
+// The length of a UTF-8 name as the file system counts it.
+size_t lunghezza_nome(const std::string& nome) {
+#ifdef _WIN32
+    size_t unita = 0;
+    for (unsigned char c : nome) {
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+        unita += c >= 0xF0 ? 2 : 1;        // beyond the BMP: a surrogate pair
+    }
+    return unita;
+#else
+    return nome.size();
+#endif
+}
+}  // namespace
+
+std::optional<std::string> nome_compilato_troppo_lungo(bool piano, const std::string& linea,
+                                                       const std::string& treno) {
+    std::vector<std::string> nomi;
+    if (piano) nomi.push_back(nome_file_piano(linea));
+    nomi.push_back(nome_file_tabella(linea, treno));
+    nomi.push_back(nome_file_celle(linea, treno));
+    for (const std::string& nome : nomi) {
+        const std::string temporaneo = base_name(nome_temporaneo("d/" + nome));
+        const std::string limite = ", beyond the " + std::to_string(nome_file_massimo) +
+                                   " a file name may have: 'binario compile' would fail to "
+                                   "write it; shorten the line name or the train code";
+        if (lunghezza_nome(nome) > nome_file_massimo)
+            return "the compiled file name '" + nome + "' has " +
+                   std::to_string(lunghezza_nome(nome)) + " characters" + limite;
+        if (lunghezza_nome(temporaneo) > nome_file_massimo)
+            return "the compiled file '" + nome + "' is written through a temporary file of " +
+                   std::to_string(lunghezza_nome(temporaneo)) + " characters ('." + nome +
+                   ".tmp-' and 16 more)" + limite;
+    }
+    return std::nullopt;
 }
 
 }  // namespace binario

@@ -18,4 +18,15 @@ std::optional<std::string> linea_da_nome_file(const std::string& percorso_linea)
 std::optional<std::string> treno_da_nome_file(const std::string& percorso_treno,
                                               const std::string& linea);
 
+// The longest file name a file system takes: 255 bytes on Linux, 255 UTF-16
+// units on Windows.
+inline constexpr size_t nome_file_massimo = 255;
+
+// The first file `compile` would create for these names (the compiled files and
+// the temporary files they are written through, which are longer) whose name the
+// file system would refuse as too long, with the length and the limit; nullopt
+// when all fit. `check` reports it, as compile would fail on it.
+std::optional<std::string> nome_compilato_troppo_lungo(bool piano, const std::string& linea,
+                                                       const std::string& treno);
+
 }  // namespace binario
