@@ -109,25 +109,54 @@ TEST(ComputedDocuments, BuiltInSheetHasTheHeadingsAndTheTrainFilesTimes) {
     EXPECT_EQ(calcolate.back(), "");
     EXPECT_EQ(calcolate[calcolate.size() - 4], scheda::riga_regola);
 
-    // The station rows, in order, with the times of the train file: departure as
-    // written, arrival that less the stop.
+    // The filled rows: the nine stations in order, with the times of the train file
+    // (departure as written, arrival that less the stop), the limit changes and the
+    // slowdown; the running speed the estimate's highest over the stretch to the next
+    // row, rounded down to 5 km/h (VALDRAGONE: 50, braking for the slowdown's 15 km/h
+    // 400 m on), none at the terminus.
     const std::vector<std::string> attese = {
-        " |     |   0+000  |     | LAVENA F.S.                |         7.15   |",
-        " |     |   1+300  |     | LAVENA MARINA              | 7.17.30 / 7.18 |",
-        " |     |  10+300  |     | CORIANO CERASOLO           | 7.29.30 / 7.30 |",
-        " |     |  14+000  |     | DOGANA                     |  7.35 / 7.36   |",
-        " |     |  17+100  |     | SERRAVALLE                 |7.41.30/7.42.30 |",
-        " |     |  22+500  |     | DOMAGNANO MONTELUPO        | 7.53 / 7.53.30 |",
-        " |     |  25+100  |     | VALDRAGONE                 | 7.59 / 7.59.30 |",
-        " |     |  28+400  |     | BORGO MAGGIORE             |  8.06 / 8.07   |",
-        " |     |  32+100  |     | TORRE ALTA                 |  8.15          |",
+        " | 30  | 30  |   0+000  |     | LAVENA F.S.                |         7.15   |     |",
+        " | 75  | 75  |   0+500  |     |                            |                |     |",
+        " |     | 75  |   1+300  |     | LAVENA MARINA              | 7.17.30 / 7.18 |     |",
+        " |     | 75  |  10+300  |     | CORIANO CERASOLO           | 7.29.30 / 7.30 |     |",
+        " | 70  | 70  |  12+700  |     |                            |                |     |",
+        " |     | 70  |  14+000  |     | DOGANA                     |  7.35 / 7.36   |     |",
+        " |     | 70  |  17+100  |     | SERRAVALLE                 |7.41.30/7.42.30 |     |",
+        " |     | 70  |  22+500  |     | DOMAGNANO MONTELUPO        | 7.53 / 7.53.30 |     |",
+        " |     | 50  |  25+100  |     | VALDRAGONE                 | 7.59 / 7.59.30 |     |",
+        " | 15  | 15  |  25+500  |     | Inizio rallentamento n. 1  |                |     |",
+        " | 70  | 45  |  25+600  |     | Fine rallentamento n. 1    |                |     |",
+        " | 60  | 60  |  26+400  |     |                            |                |     |",
+        " |     | 60  |  28+400  |     | BORGO MAGGIORE             |  8.06 / 8.07   |     |",
+        " |     |     |  32+100  |     | TORRE ALTA                 |  8.15          |     |",
     };
-    std::vector<std::string> stazioni;
-    for (size_t i = 16; i < calcolate.size(); ++i)
-        if (calcolate[i].size() == 83 && calcolate[i].substr(60, 16) != std::string(16, ' ') &&
-            calcolate[i].find('_') == std::string::npos)
-            stazioni.push_back(calcolate[i].substr(6, 71));
-    EXPECT_EQ(stazioni, attese);
+    std::vector<std::string> piene;
+    for (size_t i = 16; i + 4 < calcolate.size(); ++i)
+        if (calcolate[i] != scheda::riga_bianca) piene.push_back(calcolate[i]);
+    EXPECT_EQ(piene, attese);
+}
+
+// A section the built-in train runs a little faster than the estimate allows
+// (110 s for LAVENA F.S. to LAVENA MARINA, above its bound of 98 s): the notes
+// name it; the built-in timetable itself leaves none to name.
+TEST(ComputedDocuments, NotesNameTheTightSectionsOfTheEstimate) {
+    const auto frasi = [](const documents_result& r) {
+        std::string testo;
+        for (const std::string& x : righe_di(trova(r, documento::note)->content))
+            testo += x.empty() || x.back() != ' ' ? x + "\n" : x;
+        return testo;
+    };
+    const std::string linea = componi_righe(righe_linea());
+    const documents_result stretto = documenti_di(
+        linea, treno_con("   30,   7,18, 0, LAVENA MARINA", "   30,   7,17,20, LAVENA MARINA"));
+    ASSERT_EQ(stretto.documents.size(), 3u);
+    EXPECT_NE(frasi(stretto).find("Nel tratto tra LAVENA F.S. e LAVENA MARINA l'orario lascia "
+                                  "poco margine: evitate di perdere tempo."),
+              std::string::npos)
+        << frasi(stretto);
+    const documents_result fisso = documenti_di(linea, componi_righe(righe_treno()));
+    ASSERT_EQ(fisso.documents.size(), 3u);
+    EXPECT_EQ(frasi(fisso).find("poco margine"), std::string::npos) << frasi(fisso);
 }
 
 // ---- Rows of the sheet --------------------------------------------------------------
@@ -217,11 +246,42 @@ TEST(ComputedDocuments, SheetRunningSpeedComesFromTheEstimateRoundedDownToFive) 
     dati_documenti d;
     d.stazioni = {stazione(0, "A", 0, 0, 7), stazione(2000, "B", 300, 0, 6)};
     d.limiti = {{0, 50}};
-    const std::vector<std::string> righe =
-        righe_tabella(d, [](int32_t km) { return std::optional<int32_t>(km == 0 ? 49 : 3); });
+    const std::vector<std::string> righe = righe_tabella(
+        d, [](int32_t da, int32_t) { return std::optional<int32_t>(da == 0 ? 49 : 3); });
     ASSERT_EQ(righe.size(), 2u);
     EXPECT_EQ(righe[0].substr(0, 14), " | 50  | 45  |");
     EXPECT_EQ(righe[1].substr(0, 14), " |     |     |");  // below 5: nothing to show
+}
+
+// Each row asks for the stretch from its chainage to the next row the train
+// reaches at another chainage; rows at one chainage share it, the last rows
+// have none. A train running toward lower chainage reaches the rows upward.
+TEST(ComputedDocuments, SheetRunningSpeedIsAskedForTheStretchAfterEachRow) {
+    struct caso {
+        const char* nome;
+        std::vector<stazione_documento> stazioni;
+        std::vector<std::pair<int32_t, int32_t>> tratti;
+    };
+    const std::vector<caso> casi = {
+        {"forward",
+         {stazione(0, "A", 0, 0, 7), stazione(2000, "B", 300, 30), stazione(2000, "C", 330, 0),
+          stazione(4000, "D", 600, 0, 6)},
+         {{0, 1000}, {1000, 2000}, {2000, 4000}, {2000, 4000}, {4000, 4000}}},
+        {"toward lower chainage",
+         {stazione(4000, "D", 0, 0, 7), stazione(2000, "B", 300, 0), stazione(0, "A", 600, 0, 6)},
+         {{0, 0}, {1000, 0}, {2000, 1000}, {4000, 2000}}},
+    };
+    for (const caso& c : casi) {
+        dati_documenti d;
+        d.stazioni = c.stazioni;
+        d.limiti = {{0, 50}, {1000, 60}};
+        std::vector<std::pair<int32_t, int32_t>> chiesti;
+        righe_tabella(d, [&](int32_t da, int32_t a) {
+            chiesti.emplace_back(da, a);
+            return std::optional<int32_t>();
+        });
+        EXPECT_EQ(chiesti, c.tratti) << c.nome;
+    }
 }
 
 TEST(ComputedDocuments, SheetWithoutStationsHasAnEmptyTable) {

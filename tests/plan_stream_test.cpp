@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/file_names.h"
+#include "common/file_replace.h"
 #include "compiler/compile_driver.h"
 #include "formats/compiled_files.h"
 #include "service/compiled_output.h"
@@ -84,6 +85,8 @@ struct esito_prova {
     bool compatta = false;          // the streamed compile kept the plan compact
 };
 
+const std::vector<std::string> tre_file = {"L_T.dat", "L_T.sim", "L_linea.dat"};
+
 // Compiles the line with the streamed writer and writes the set with `ops`.
 esito_prova compila_e_scrivi(const std::string& linea, const file_ops& ops) {
     cartella_temporanea c;
@@ -93,6 +96,9 @@ esito_prova compila_e_scrivi(const std::string& linea, const file_ops& ops) {
     const std::string percorso = c.file(nome_file_piano("L"));
     esito_prova e;
     {
+        // The folder's lock first, as the compile service takes it: taken after the
+        // streamed temporary exists, it would sweep that as a dead writer's.
+        const auto blocco = prendi_cartella(c.percorso(), {}, ops, tre_file);
         scrittura_piano_anticipata anticipata(percorso, ops);
         compila_modello(m, 1, da_testo("L_linea.txt", linea),
                         da_testo("L_T-.txt", "[generale]\r\n"), &anticipata);
@@ -108,8 +114,6 @@ esito_prova compila_e_scrivi(const std::string& linea, const file_ops& ops) {
     e.atteso = serializza_piano(intero);
     return e;
 }
-
-const std::vector<std::string> tre_file = {"L_T.dat", "L_T.sim", "L_linea.dat"};
 
 struct forma_piano {
     const char* nome;

@@ -3,6 +3,7 @@
 // diagnostics on whole scenarios.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -201,6 +202,14 @@ TEST(Timetable, RunsBothWaysAndStationsOffTheLine) {
     ASSERT_EQ(giu.velocita.size(), 2001u);
     EXPECT_LE(giu.velocita[1300] / kmh, 30.0 + 1e-9);
     EXPECT_GT(giu.velocita[500] / kmh, 40.0);
+    // The highest speed over a stretch, for the train sheet: both runs, each read at
+    // its own metres, the ends in either order.
+    const std::optional<double> lento = velocita_massima_kmh(e, 750, 650);
+    ASSERT_TRUE(lento);
+    EXPECT_LE(*lento, 30.0 + 1e-9);
+    EXPECT_EQ(velocita_massima_kmh(e, 1500, 1500),
+              std::max(su.velocita[1500], giu.velocita[500]) * 3.6);
+    EXPECT_FALSE(velocita_massima_kmh(e, 2001, 2500));
 
     percorso_marcia fuori = p;
     fuori.fermate[2].progressiva = -2000000000;

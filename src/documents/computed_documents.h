@@ -66,8 +66,11 @@ struct opzioni_documenti {
     int32_t soglia_pendenza = 25;  // per mille: signals on a steeper rise are pointed out
 };
 
-// The running speed (km/h) at a chainage, where the running-time estimate gives one.
-using velocita_di_marcia = std::function<std::optional<int32_t>(int32_t progressiva)>;
+// The running speed (km/h) over the stretch of line from chainage `da` to chainage
+// `a`, where the running-time estimate gives one. The sheet asks it for the
+// stretch that begins at each row and ends at the next row the train reaches
+// (da == a on the rows at the end of the run).
+using velocita_di_marcia = std::function<std::optional<int32_t>(int32_t da, int32_t a)>;
 
 // A section where the timetable leaves little margin, between two stations.
 struct tratto_stretto {

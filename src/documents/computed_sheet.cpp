@@ -183,16 +183,37 @@ std::vector<std::string> scheda_calcolata(const dati_documenti& d, const opzioni
     r.emplace_back(riga_bianca);
     // Without stations there is no timetable: the table stays empty.
     if (!d.stazioni.empty()) {
-        for (const riga_orario& x : righe_orario(d)) {
+        const std::vector<riga_orario> righe = righe_orario(d);
+        // The rows stand in chainage order; a train running toward lower chainage
+        // reaches them from the last up.
+        const bool a_ritroso = d.stazioni.back().progressiva < d.stazioni.front().progressiva;
+        for (size_t i = 0; i < righe.size(); ++i) {
+            const riga_orario& x = righe[i];
+            // The next row the train reaches at another chainage, where the stretch
+            // that begins at this row ends.
+            int32_t fine = x.progressiva;
+            if (a_ritroso) {
+                for (size_t j = i; j-- > 0;)
+                    if (righe[j].progressiva != x.progressiva) {
+                        fine = righe[j].progressiva;
+                        break;
+                    }
+            } else {
+                for (size_t j = i + 1; j < righe.size(); ++j)
+                    if (righe[j].progressiva != x.progressiva) {
+                        fine = righe[j].progressiva;
+                        break;
+                    }
+            }
             std::optional<int32_t> v;
-            if (marcia) v = marcia(x.progressiva);
+            if (marcia) v = marcia(x.progressiva, fine);
             if (v) v = *v / 5 * 5;  // rounded down to 5 km/h
             if (v && *v <= 0) v.reset();
             const std::vector<std::string> orario = colonna_orario(x.arrivo, x.partenza);
             r.push_back(riga_tabella(x.limite, v, a_destra(km_metri(x.progressiva), 8) + "  ",
                                      x.localita, orario[0]));
-            for (size_t i = 1; i < orario.size(); ++i)
-                r.push_back(riga_tabella(std::nullopt, std::nullopt, "", "", orario[i]));
+            for (size_t k = 1; k < orario.size(); ++k)
+                r.push_back(riga_tabella(std::nullopt, std::nullopt, "", "", orario[k]));
             r.emplace_back(riga_bianca);
         }
     }

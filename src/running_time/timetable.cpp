@@ -119,6 +119,27 @@ std::optional<double> velocita_stimata_kmh(const esito_orario& e, int32_t progre
     return std::nullopt;
 }
 
+std::optional<double> velocita_massima_kmh(const esito_orario& e, int32_t da, int32_t a) {
+    const int64_t basso = std::min(da, a), alto = std::max(da, a);
+    std::optional<double> massima;
+    for (const esito_tratta& t : e.tratte) {
+        if (t.velocita.empty()) continue;
+        // Point i of the profile stands at inizio + verso * i.
+        const int64_t inizio = e.fermate[t.da].progressiva;
+        const int64_t verso = e.fermate[t.a].progressiva >= inizio ? 1 : -1;
+        const int64_t n = static_cast<int64_t>(t.velocita.size());
+        int64_t primo = verso > 0 ? basso - inizio : inizio - alto;
+        int64_t ultimo = verso > 0 ? alto - inizio : inizio - basso;
+        primo = std::max<int64_t>(primo, 0);
+        ultimo = std::min<int64_t>(ultimo, n - 1);
+        for (int64_t i = primo; i <= ultimo; ++i) {
+            const double v = t.velocita[static_cast<size_t>(i)] * 3.6;
+            if (!massima || v > *massima) massima = v;
+        }
+    }
+    return massima;
+}
+
 std::vector<punto_profilo_marcia> campiona_profilo(const percorso_marcia& p, const esito_orario& e,
                                                    int32_t passo) {
     std::vector<punto_profilo_marcia> punti;

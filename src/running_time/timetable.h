@@ -78,6 +78,11 @@ esito_orario calcola_orario(const percorso_marcia& p, const parametri_marcia& ri
 // the first section (with its profile) that covers it; unset elsewhere.
 std::optional<double> velocita_stimata_kmh(const esito_orario& e, int32_t progressiva);
 
+// The highest estimated speed in km/h anywhere from chainage `da` to chainage
+// `a` (both included, either way round), over every section whose run passes
+// there; unset where no section with its profile does.
+std::optional<double> velocita_massima_kmh(const esito_orario& e, int32_t da, int32_t a);
+
 // The estimated run sampled every `passo` metres of each section (and at its
 // end): for a table of the speed profile or a drawing of it.
 struct punto_profilo_marcia {

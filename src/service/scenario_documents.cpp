@@ -1,9 +1,12 @@
 #include "service/scenario_documents.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "common/file_names.h"
 #include "compiler/format_facts.h"
+#include "running_time/timetable.h"
 
 namespace binario {
 
@@ -100,6 +103,22 @@ dati_documenti dati_da_modello(const modello& m) {
     return d;
 }
 
+marcia_documenti marcia_da_modello(const modello& m, const parametri_marcia& p) {
+    auto esito = std::make_shared<const esito_orario>(
+        calcola_orario(percorso_da_scenario(m.celle, m.tabella, m.planimetria), p, true));
+    marcia_documenti out;
+    for (const esito_tratta& t : esito->tratte)
+        if (t.verdetto != verdetto_tratta::mantenibile)
+            out.tratti_stretti.push_back({esito->fermate[t.da].nome, esito->fermate[t.a].nome});
+    out.velocita = [esito](int32_t da, int32_t a) -> std::optional<int32_t> {
+        const std::optional<double> v = velocita_massima_kmh(*esito, da, a);
+        if (!v || !std::isfinite(*v)) return std::nullopt;
+        // A run held at a limit reads back from m/s a hair below it.
+        return static_cast<int32_t>(std::floor(*v + 1e-6));
+    };
+    return out;
+}
+
 bool compile_clean(const compile_result& r) {
     if (r.fault || r.folder_busy || r.folder_error || r.stop || r.io_error) return false;
     if (!r.sources_present() || !r.sources_readable()) return false;
@@ -114,15 +133,16 @@ documents_result compute_documents(const documents_request& request) {
     if (!compile_clean(out.compile)) return out;
 
     const dati_documenti d = dati_da_modello(out.compile.model);
+    const marcia_documenti marcia = marcia_da_modello(out.compile.model, request.marcia);
     out.no_stations = d.stazioni.empty();
     const std::string& linea = out.compile.line_name;
     const std::string& treno = out.compile.train_code;
     out.documents.push_back({documento::scheda, nome_file_scheda(linea, treno),
-                             componi(scheda_calcolata(d, request.options, request.running_speed))});
+                             componi(scheda_calcolata(d, request.options, marcia.velocita))});
     out.documents.push_back(
         {documento::ordine, nome_file_rallentamenti(linea, treno), componi(ordine_calcolato(d))});
     out.documents.push_back({documento::note, nome_file_note(linea, treno),
-                             componi(note_calcolate(d, request.options, request.tight_sections))});
+                             componi(note_calcolate(d, request.options, marcia.tratti_stretti))});
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documents/computed_documents.h"
+#include "running_time/run_calculation.h"
 #include "service/compile_service.h"
 
 namespace binario {
@@ -16,6 +17,15 @@ namespace binario {
 // table, limits and gradients from the cells (so in steps of 50 m and 5 km/h, as
 // the simulator has them), slowdowns and signals from their boards.
 dati_documenti dati_da_modello(const modello& m);
+
+// What the running-time estimate gives the documents: the running speed over a
+// stretch (the highest the estimate reaches there, in whole km/h) and the
+// sections whose timetable is tight or cannot be kept.
+struct marcia_documenti {
+    velocita_di_marcia velocita;
+    std::vector<tratto_stretto> tratti_stretti;
+};
+marcia_documenti marcia_da_modello(const modello& m, const parametri_marcia& p);
 
 enum class documento { scheda, ordine, note };
 
@@ -28,10 +38,9 @@ struct document_text {
 struct documents_request {
     compile_request compile;  // the sources and names; its output folder is ignored
     opzioni_documenti options;
-    // The running-time estimate, where there is one: fills the sheet's running
-    // speed and the notes' tight sections.
-    velocita_di_marcia running_speed;
-    std::vector<tratto_stretto> tight_sections;
+    // The parameters of the running-time estimate, which gives the sheet's running
+    // speeds and the notes' tight sections.
+    parametri_marcia marcia;
 };
 
 struct documents_result {
