@@ -114,6 +114,9 @@ struct guasti {
         o.chmod = [this, &sys](const char* p, unsigned m) {
             return fallisce() ? -1 : sys.chmod(p, m);
         };
+        // A sync that fails like the others; one that succeeds does nothing, as no
+        // power is lost here and thousands of cases would each wait for the disk.
+        o.sync = [this](int) { return fallisce() ? errore : 0; };
         return o;
     }
 };

@@ -74,14 +74,14 @@ struct sorgenti {
     }
 };
 
-std::map<std::string, std::string> leggi_tutti(const std::string& cartella) {
+[[maybe_unused]] std::map<std::string, std::string> leggi_tutti(const std::string& cartella) {
     std::map<std::string, std::string> m;
     for (const std::string& n : test::elenco(cartella)) m[n] = test::leggi(cartella + "/" + n);
     return m;
 }
 
 // What a writer leaves besides the files: names starting with a dot.
-std::vector<std::string> avanzi(const std::string& cartella) {
+[[maybe_unused]] std::vector<std::string> avanzi(const std::string& cartella) {
     std::vector<std::string> v;
     for (const std::string& f : test::elenco(cartella))
         if (f[0] == '.') v.push_back(f);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 #include "common/set_journal.h"
 #include "platform/folder_lock.h"
@@ -15,6 +16,11 @@
 
 namespace binario {
 namespace {
+
+std::string nome_di(const std::string& percorso) {
+    const auto barra = percorso.rfind('/');
+    return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
+}
 
 std::string motivo_da_errno(int e) {
     return std::strerror(e);
@@ -109,17 +115,60 @@ destinazione controlla_destinazione(const std::string& percorso) {
                      "not a regular file (a device, FIFO or socket); only a file is replaced");
 }
 
+namespace {
+
+// The temporaries this process made, by file name, with their descriptors: a
+// sweep in this process leaves alone those still open here (made before the
+// folder's lock was taken, as a plan streamed by a caller that holds none).
+struct temporaneo_aperto {
+    std::string nome;
+    int fd;
+};
+std::mutex& mutex_aperti() {
+    static std::mutex m;
+    return m;
+}
+std::vector<temporaneo_aperto>& aperti() {
+    static std::vector<temporaneo_aperto> v;
+    return v;
+}
+
+}  // namespace
+
 int crea_temporaneo_accanto(const std::string& percorso, const file_ops& ops, std::string& nome) {
     // A name is taken only by chance or by a file planted there: a few new ones
     // settle it.
     for (int prova = 0;; ++prova) {
         nome = nome_temporaneo(percorso);
         const int fd = ops.open_new(nome.c_str());
+        if (fd >= 0) {
+            std::lock_guard<std::mutex> lk(mutex_aperti());
+            aperti().push_back({nome_di(nome), fd});
+        }
         if (fd >= 0 || errno != EEXIST || prova == 15) {
             if (fd < 0) nome.clear();
             return fd;
         }
     }
+}
+
+bool temporaneo_in_uso(const std::string& percorso) {
+    const std::string nome = nome_di(percorso);
+    struct stat file {};
+    if (::lstat(percorso.c_str(), &file) != 0) return false;
+    std::lock_guard<std::mutex> lk(mutex_aperti());
+    auto& v = aperti();
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i].nome != nome) continue;
+        // Its descriptor still open on this very file (not closed, nor reused).
+        struct stat aperto {};
+        if (::fstat(v[i].fd, &aperto) == 0 && aperto.st_dev == file.st_dev &&
+            aperto.st_ino == file.st_ino)
+            return true;
+        v.erase(v.begin() + static_cast<long>(i));
+        return false;
+    }
+    return false;
 }
 
 int scrivi_in_posizione(const file_ops& ops, int fd, std::vector<iovec> parti, long offset) {
@@ -184,11 +233,6 @@ std::string cartella_di(const std::string& percorso) {
     if (barra == std::string::npos) return std::string();
     return barra == 0 ? std::string("/") : percorso.substr(0, barra);
 }
-std::string nome_di(const std::string& percorso) {
-    const auto barra = percorso.rfind('/');
-    return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
-}
-
 // A second name for the old file at `percorso`: a hard link, or a copy where the
 // file system has none.
 std::string tieni_vecchio(const std::string& percorso, const file_ops& ops) {

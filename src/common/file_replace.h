@@ -116,6 +116,10 @@ destinazione controlla_destinazione(const std::string& percorso);
 // when one is taken; returns the descriptor and sets `nome`, or -1 with errno.
 int crea_temporaneo_accanto(const std::string& percorso, const file_ops& ops, std::string& nome);
 
+// True when `percorso` is a temporary this process made with crea_temporaneo_accanto
+// and still has open: a sweep in this process must leave it.
+bool temporaneo_in_uso(const std::string& percorso);
+
 // Writes all of `parti`, one after the other from `offset`, with ops.pwritev (or
 // pwritev()); returns 0, or the errno of the failure. One call for many parts
 // saves the file system's work per call: a 20 MB plan written in 160 KB calls

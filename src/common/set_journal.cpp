@@ -251,7 +251,8 @@ esito_ripristino ripristina_cartella(const std::string& cartella, const blocco_c
             std::find(nomi->begin(), nomi->end(), *bersaglio) == nomi->end())
             continue;
         const std::string p = in_cartella(cartella, nome);
-        if (file_nostro(p) && ops.unlink(p.c_str()) == 0) ++esito.temporanei_rimossi;
+        if (file_nostro(p) && !temporaneo_in_uso(p) && ops.unlink(p.c_str()) == 0)
+            ++esito.temporanei_rimossi;
     }
     return esito;
 }
