@@ -21,9 +21,12 @@ constexpr long byte_coda = 2 * byte_elemento_vuoto;    // the last two metres: e
 // third longer with one).
 constexpr int32_t metri_minimi = 1 << 17;
 
-// Ranges waiting for the worker, at most: a loader ahead of the disk waits rather
-// than hold more.
-constexpr size_t coda_massima = 8;
+// Range buffers, at most: one the loader fills while the worker writes the others,
+// and a loader ahead of the disk waits for one. They are used again and again, so
+// that the loader stores into memory already mapped, mostly still in the caches,
+// instead of fresh pages that the kernel must fault in and zero first: with a
+// buffer for each waiting range a 1000 km compile took up to 17 of them (5 MB).
+constexpr size_t buffer_massimi = 3;
 
 // Where the elements of the usual shape lie, for a plan whose last metre is L:
 // each column is byte_testa + (L - 3) reals + byte_coda.
@@ -74,7 +77,8 @@ char* scrittura_piano_anticipata::spazio_reali(int32_t da, int32_t a) {
     l.a = a;
     {
         std::unique_lock<std::mutex> lk(mutex_);
-        segnale_.wait(lk, [this] { return fallito_ || coda_.size() < coda_massima; });
+        segnale_.wait(
+            lk, [this] { return fallito_ || !liberi_.empty() || buffer_presi_ < buffer_massimi; });
         if (fallito_) {
             rifiutato_ = true;
             return nullptr;
@@ -82,6 +86,8 @@ char* scrittura_piano_anticipata::spazio_reali(int32_t da, int32_t a) {
         if (!liberi_.empty()) {
             l.byte = std::move(liberi_.back());
             liberi_.pop_back();
+        } else {
+            ++buffer_presi_;
         }
     }
     const size_t byte = 2 * l.colonna();
@@ -132,8 +138,6 @@ void scrittura_piano_anticipata::lavora() {
                 coda_.pop_front();
             }
         }
-        // The loader may be waiting for room in the queue.
-        segnale_.notify_all();
         const bool scritto = scrivi(lotto);
         {
             std::lock_guard<std::mutex> lk(mutex_);
@@ -141,10 +145,9 @@ void scrittura_piano_anticipata::lavora() {
             for (lavoro& l : lotto) liberi_.push_back(std::move(l.byte));
         }
         lotto.clear();
-        if (!scritto) {
-            segnale_.notify_all();
-            return;
-        }
+        // The loader may be waiting for a buffer.
+        segnale_.notify_all();
+        if (!scritto) return;
     }
 }
 
