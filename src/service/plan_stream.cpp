@@ -1,6 +1,11 @@
 #include "service/plan_stream.h"
 
 #include <pthread.h>
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -36,6 +41,50 @@ long byte_colonna(int32_t L) {
 long posizione_reale(int32_t L, int c, int32_t metro) {
     return c * byte_colonna(L) + byte_testa + (static_cast<long>(metro) - 2) * byte_elemento_reale;
 }
+
+// Maps the pages of a new buffer in one call, instead of one page fault for each
+// page as the loader first stores into it: page faults cost much more than their
+// work under the virtual machines the compile is measured on (a 1000 km compile's
+// 240 faults of its buffers were 7 % of its loader's time). Only advice: where the
+// call is missing, the pages fault in as before.
+void mappa_pagine(char* dati, size_t byte) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (pagina == 0 || (pagina & (pagina - 1)) != 0) return;
+    const auto inizio = (reinterpret_cast<uintptr_t>(dati) + pagina - 1) & ~(pagina - 1);
+    const auto fine = (reinterpret_cast<uintptr_t>(dati) + byte) & ~(pagina - 1);
+    if (fine > inizio)
+        ::madvise(reinterpret_cast<void*>(inizio), fine - inizio, MADV_POPULATE_WRITE);
+#else
+    (void)dati;
+    (void)byte;
+#endif
+}
+
+#ifdef __linux__
+// Whether the threads ready to run, in the whole system, are no more than
+// `processori`: the kernel's count, from /proc/loadavg ("0.08 0.05 0.01 2/310
+// 4242"). False when it cannot be read.
+bool processori_liberi(int processori) {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char testo[128];
+    const long letti = ::read(fd, testo, sizeof testo - 1);
+    ::close(fd);
+    if (letti <= 0) return false;
+    testo[letti] = '\0';
+    // The fourth field: the threads ready to run, a slash, all threads.
+    const char* p = testo;
+    for (int campo = 0; campo < 3 && p != nullptr; ++campo) {
+        p = std::strchr(p, ' ');
+        if (p != nullptr) ++p;
+    }
+    if (p == nullptr || *p < '0' || *p > '9') return false;
+    long pronti = 0;
+    for (; *p >= '0' && *p <= '9' && pronti <= 1000000; ++p) pronti = pronti * 10 + (*p - '0');
+    return *p == '/' && pronti <= processori;
+}
+#endif
 
 }  // namespace
 
@@ -92,8 +141,12 @@ char* scrittura_piano_anticipata::spazio_reali(int32_t da, int32_t a) {
     }
     const size_t byte = 2 * l.colonna();
     if (l.byte.capacita < byte) {
-        l.byte.dati = std::make_unique_for_overwrite<char[]>(byte);
-        l.byte.capacita = byte;
+        // In whole pages: the first range, two points short, fits as well as the
+        // others in a buffer sized for any of them.
+        const size_t capacita = (byte + 4095) & ~size_t{4095};
+        l.byte.dati = std::make_unique_for_overwrite<char[]>(capacita);
+        l.byte.capacita = capacita;
+        mappa_pagine(l.byte.dati.get(), capacita);
     }
     in_corso_ = std::move(l);
     return in_corso_->byte.dati.get();
@@ -226,6 +279,10 @@ void scrittura_piano_anticipata::ferma_lavoratore() {
 // and the two then take turns on one processor while another stays idle: the
 // compile took half as long again. Where only one processor is allowed, the two
 // share it as they must.
+// Only while the processors are free: when other programs keep them busy, a
+// thread held on one waits there while another frees up, and the scheduler does
+// better alone (1000 km compiles beside eight other busy processes on two
+// processors: 2.8 x the floor held, 2.2 x not held, medians of 30 pairs).
 // Elsewhere the system's scheduler is left to place them.
 void scrittura_piano_anticipata::separa_processori() {
 #ifdef __linux__
@@ -233,6 +290,7 @@ void scrittura_piano_anticipata::separa_processori() {
     CPU_ZERO(&consentiti);
     if (::sched_getaffinity(0, sizeof consentiti, &consentiti) != 0 || CPU_COUNT(&consentiti) < 2)
         return;
+    if (!processori_liberi(CPU_COUNT(&consentiti))) return;
     const int questo = ::sched_getcpu();
     if (questo < 0 || questo >= CPU_SETSIZE || !CPU_ISSET(questo, &consentiti)) return;
     cpu_set_t altri = consentiti;
