@@ -3,7 +3,6 @@
 #include <pthread.h>
 #ifdef __linux__
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -13,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/large_array.h"
 #include "formats/compiled_records.h"
 
 namespace binario {
@@ -40,25 +40,6 @@ long byte_colonna(int32_t L) {
 }
 long posizione_reale(int32_t L, int c, int32_t metro) {
     return c * byte_colonna(L) + byte_testa + (static_cast<long>(metro) - 2) * byte_elemento_reale;
-}
-
-// Maps the pages of a new buffer in one call, instead of one page fault for each
-// page as the loader first stores into it: page faults cost much more than their
-// work under the virtual machines the compile is measured on (a 1000 km compile's
-// 240 faults of its buffers were 7 % of its loader's time). Only advice: where the
-// call is missing, the pages fault in as before.
-void mappa_pagine(char* dati, size_t byte) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    const auto pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    if (pagina == 0 || (pagina & (pagina - 1)) != 0) return;
-    const auto inizio = (reinterpret_cast<uintptr_t>(dati) + pagina - 1) & ~(pagina - 1);
-    const auto fine = (reinterpret_cast<uintptr_t>(dati) + byte) & ~(pagina - 1);
-    if (fine > inizio)
-        ::madvise(reinterpret_cast<void*>(inizio), fine - inizio, MADV_POPULATE_WRITE);
-#else
-    (void)dati;
-    (void)byte;
-#endif
 }
 
 #ifdef __linux__
@@ -146,7 +127,9 @@ char* scrittura_piano_anticipata::spazio_reali(int32_t da, int32_t a) {
         const size_t capacita = (byte + 4095) & ~size_t{4095};
         l.byte.dati = std::make_unique_for_overwrite<char[]>(capacita);
         l.byte.capacita = capacita;
-        mappa_pagine(l.byte.dati.get(), capacita);
+        // Its pages at once: one call instead of a page fault for each (a 1000 km
+        // compile's 240 of them were 7 % of its loader's samples).
+        mappa_subito(l.byte.dati.get(), capacita);
     }
     in_corso_ = std::move(l);
     return in_corso_->byte.dati.get();
