@@ -6,19 +6,24 @@
 #                                   copying its six files from a warm folder;
 #                               (b) 'binario compile' of a generated 1000 km scenario
 #                                   against copying its three compiled files;
-#                               print each ratio (program / floor) and the peak
-#                               memory of each program run (GNU time -v).
+#                               print the median ratio (program / floor) with its
+#                               minimum and maximum, and the peak memory of each
+#                               program run (GNU time -v).
 #   bench/compare.sh --smoke    build the bench preset and run binario_bench once,
 #                               briefly, on the built-in scenario only (for CI).
 #
+# Program and floor are timed in pairs, one right after the other (which goes
+# first alternates), so that both see the same load; each pair gives one ratio,
+# and the median of the ratios is the figure, not the best run.
+#
 # Environment: BINARIO_BUILD (default build/bench), BINARIO_COMPARE_DIR (scratch
-# folder, default BINARIO_BUILD/compare), RUNS (hyperfine runs, default 30),
+# folder, default BINARIO_BUILD/compare), PAIRS (timed pairs, default 35),
 # NO_BUILD=1 to use the binaries as they are.
 set -euo pipefail
 
 radice="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BINARIO_BUILD:-$radice/build/bench}"
-runs="${RUNS:-30}"
+pairs="${PAIRS:-35}"
 
 costruisci() {
     if [[ "${NO_BUILD:-0}" != 1 ]]; then
@@ -52,10 +57,6 @@ rm -rf "$lavoro"
 mkdir -p "$lavoro"
 cd "$lavoro"
 
-# Mean and median time in seconds of the command named $2 in hyperfine's CSV export $1.
-media() { awk -F, -v n="$2" 'NR > 1 && $1 == n { print $2 }' "$1"; }
-mediana() { awk -F, -v n="$2" 'NR > 1 && $1 == n { print $4 }' "$1"; }
-
 # Peak resident memory in MB of one run of the command.
 memoria() {
     local kb
@@ -69,27 +70,44 @@ elenco() { local f; for f in "$1"/*; do printf "'%s' " "$f"; done; }
 
 # hyperfine without a shell, so that no shell start-up is timed with the commands;
 # the folders are emptied by --prepare, outside the timing.
-confronta() { hyperfine -N --warmup 5 --runs "$runs" --export-csv "$@"; }
 svuota() { printf "sh -c 'rm -rf %s && mkdir %s'" "$1" "$1"; }
 
-rapporto() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-ms() { awk -v s="$1" 'BEGIN { printf "%.2f", s * 1000 }'; }
+# The median of the numbers on standard input, one a line, times $1.
+mediana() {
+    sort -g | awk -v k="$1" '{ v[NR] = $1 }
+        END { printf "%.2f", k * (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+# Times PAIRS pairs of runs, program and floor one right after the other (which
+# goes first alternates), and prints their median times and the median, minimum
+# and maximum of the pairs' ratios (program / floor).
+#   coppie NAME PROGRAM_PREPARE PROGRAM FLOOR_PREPARE FLOOR
+coppie() {
+    local nome=$1 prep_p=$2 prog=$3 prep_f=$4 floor=$5 i
+    local -a p=(-n programma --prepare "$prep_p" "$prog") f=(-n floor --prepare "$prep_f" "$floor")
+    : >"$nome.tempi"
+    # One pair untimed first: caches and the binary warm.
+    hyperfine -N --style none --runs 1 "${p[@]}" "${f[@]}" >/dev/null
+    for ((i = 0; i < pairs; i++)); do
+        if ((i % 2 == 0)); then
+            hyperfine -N --style none --runs 1 --export-csv "$nome.csv" "${p[@]}" "${f[@]}" >/dev/null
+        else
+            hyperfine -N --style none --runs 1 --export-csv "$nome.csv" "${f[@]}" "${p[@]}" >/dev/null
+        fi
+        awk -F, 'NR > 1 { t[$1] = $2 } END { print t["programma"], t["floor"] }' "$nome.csv" \
+            >>"$nome.tempi"
+    done
+    printf '%s ms, floor %s ms (medians), ratio median %s (min %s, max %s)' \
+        "$(cut -d' ' -f1 "$nome.tempi" | mediana 1000)" \
+        "$(cut -d' ' -f2 "$nome.tempi" | mediana 1000)" \
+        "$(awk '{ print $1 / $2 }' "$nome.tempi" | mediana 1)" \
+        "$(awk '{ print $1 / $2 }' "$nome.tempi" | sort -g | head -1 | xargs printf '%.2f')" \
+        "$(awk '{ print $1 / $2 }' "$nome.tempi" | sort -g | tail -1 | xargs printf '%.2f')"
+}
 
 # Other work on the machine shows as noise in every figure: say how busy it is.
 carico() { cut -d' ' -f1 /proc/loadavg; }
 carico_iniziale=$(carico)
-
-# One summary line: means, ratio of the means and of the medians.
-riga() {
-    local csv=$1 prog=$2 floor=$3
-    local t f tm fm
-    t=$(media "$csv" "$prog")
-    f=$(media "$csv" "$floor")
-    tm=$(mediana "$csv" "$prog")
-    fm=$(mediana "$csv" "$floor")
-    printf '%s ms, floor %s ms, ratio %s (medians: %s)' "$(ms "$t")" "$(ms "$f")" \
-        "$(rapporto "$t" "$f")" "$(rapporto "$tm" "$fm")"
-}
 
 risultati=()
 
@@ -97,12 +115,11 @@ risultati=()
 mkdir caldo_run
 "$binario" run --dir caldo_run 2>/dev/null
 echo "== one-shot run: $(ls caldo_run | wc -l) files, $(du -sb caldo_run | cut -f1) bytes"
-confronta run.csv \
-    -n run --prepare "$(svuota vuota_run)" "'$binario' run --dir vuota_run" \
-    -n floor_run --prepare "$(svuota vuota_copia)" "cp $(elenco caldo_run)vuota_copia/"
+riga_run=$(coppie run "$(svuota vuota_run)" "'$binario' run --dir vuota_run" \
+    "$(svuota vuota_copia)" "cp $(elenco caldo_run)vuota_copia/")
 rm -rf mem_run && mkdir mem_run
 mem_a=$(memoria "$binario" run --dir mem_run)
-risultati+=("one-shot run:     $(riga run.csv run floor_run), target <= 1.5; peak memory ${mem_a} MB")
+risultati+=("one-shot run:     $riga_run, target <= 1.3; peak memory ${mem_a} MB")
 
 # (b) The compile of a generated 1000 km scenario against copying its three files.
 if "$binario" --help | grep -qE '^ +compile '; then
@@ -110,19 +127,18 @@ if "$binario" --help | grep -qE '^ +compile '; then
     mapfile -t sorgenti < <("$genera" 1000000 sorgenti)
     "$binario" compile "${sorgenti[0]}" "${sorgenti[1]}" --out caldo_compile >/dev/null 2>&1
     echo "== 1000 km compile: $(ls caldo_compile | wc -l) files, $(du -sb caldo_compile | cut -f1) bytes"
-    confronta compile.csv \
-        -n compile --prepare "$(svuota vuota_compile)" \
+    riga_compile=$(coppie compile "$(svuota vuota_compile)" \
         "'$binario' compile '${sorgenti[0]}' '${sorgenti[1]}' --out vuota_compile" \
-        -n floor_compile --prepare "$(svuota vuota_copia)" "cp $(elenco caldo_compile)vuota_copia/"
+        "$(svuota vuota_copia)" "cp $(elenco caldo_compile)vuota_copia/")
     rm -rf mem_compile && mkdir mem_compile
     mem_b=$(memoria "$binario" compile "${sorgenti[0]}" "${sorgenti[1]}" --out mem_compile)
-    risultati+=("1000 km compile:  $(riga compile.csv compile floor_compile), target <= 1.5; peak memory ${mem_b} MB, target <= 64")
+    risultati+=("1000 km compile:  $riga_compile, target <= 1.3; peak memory ${mem_b} MB")
 else
     risultati+=("1000 km compile:  skipped, this binario has no 'compile' command")
 fi
 
 echo
-echo "== summary (hyperfine, $runs runs each; load average $carico_iniziale at the start, $(carico) at the end)"
+echo "== summary ($pairs alternating pairs each; load average $carico_iniziale at the start, $(carico) at the end)"
 printf '%s\n' "${risultati[@]}"
 if awk -v a="$carico_iniziale" -v b="$(carico)" 'BEGIN { exit !(a > 1 || b > 1) }'; then
     echo "note: the machine was busy; the ratios are unreliable, run again when it is idle"

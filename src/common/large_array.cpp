@@ -1,6 +1,7 @@
 #include "common/large_array.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,12 +21,16 @@ size_t arrotonda_pagina(size_t byte) {
     return (byte + pagina_grande - 1) & ~(pagina_grande - 1);
 }
 
+// Below this size the pages are left to fault in: a call costs more than it saves.
+constexpr size_t da_mappare_subito = size_t{64} << 10;
+
 }  // namespace
 
 void* prendi_zerata(size_t byte) {
     if (!da_mappare(byte)) {
         void* p = std::calloc(byte, 1);
         if (p == nullptr) throw std::bad_alloc();
+        if (byte >= da_mappare_subito) mappa_subito(p, byte);
         return p;
     }
     // Map one huge page more than needed, then cut the mapping down to a range
@@ -51,6 +56,20 @@ void rilascia_zerata(void* p, size_t byte) noexcept {
         ::munmap(p, arrotonda_pagina(byte));
     else
         std::free(p);
+}
+
+void mappa_subito(void* p, size_t byte) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    const auto pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (pagina == 0 || (pagina & (pagina - 1)) != 0) return;
+    const auto inizio = (reinterpret_cast<uintptr_t>(p) + pagina - 1) & ~(pagina - 1);
+    const auto fine = (reinterpret_cast<uintptr_t>(p) + byte) & ~(pagina - 1);
+    if (fine > inizio)
+        ::madvise(reinterpret_cast<void*>(inizio), fine - inizio, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)byte;
+#endif
 }
 
 }  // namespace binario

@@ -17,6 +17,14 @@ namespace binario {
 void* prendi_zerata(size_t byte);
 void rilascia_zerata(void* p, size_t byte) noexcept;
 
+// Maps the whole pages of [p, p + byte), memory of this process not yet written,
+// in one call, where they would otherwise fault in one by one as they are first
+// written: under a virtual machine a page fault costs several times the work it
+// does (the one-shot run's plan arrays, 150 pages, faulting in took a tenth of its
+// samples). Only advice: pages already mapped stay as they are, and where the
+// system has no such call nothing is done.
+void mappa_subito(void* p, size_t byte) noexcept;
+
 // A fixed-size array whose elements start as all-zero bytes.
 template <class T>
 class vettore_zerato {

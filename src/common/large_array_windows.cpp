@@ -33,4 +33,7 @@ void rilascia_zerata(void* p, size_t byte) noexcept {
         ::VirtualFree(p, 0, MEM_RELEASE);
 }
 
+// Windows commits the pages of a VirtualAlloc at once; calloc's come as they come.
+void mappa_subito(void* /*p*/, size_t /*byte*/) noexcept {}
+
 }  // namespace binario

@@ -1,6 +1,10 @@
 #include "service/plan_stream.h"
 
 #include <pthread.h>
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/large_array.h"
 #include "formats/compiled_records.h"
 
 namespace binario {
@@ -21,9 +26,12 @@ constexpr long byte_coda = 2 * byte_elemento_vuoto;    // the last two metres: e
 // third longer with one).
 constexpr int32_t metri_minimi = 1 << 17;
 
-// Ranges waiting for the worker, at most: a loader ahead of the disk waits rather
-// than hold more.
-constexpr size_t coda_massima = 8;
+// Range buffers, at most: one the loader fills while the worker writes the others,
+// and a loader ahead of the disk waits for one. They are used again and again, so
+// that the loader stores into memory already mapped, mostly still in the caches,
+// instead of fresh pages that the kernel must fault in and zero first: with a
+// buffer for each waiting range a 1000 km compile took up to 17 of them (5 MB).
+constexpr size_t buffer_massimi = 3;
 
 // Where the elements of the usual shape lie, for a plan whose last metre is L:
 // each column is byte_testa + (L - 3) reals + byte_coda.
@@ -33,6 +41,31 @@ long byte_colonna(int32_t L) {
 long posizione_reale(int32_t L, int c, int32_t metro) {
     return c * byte_colonna(L) + byte_testa + (static_cast<long>(metro) - 2) * byte_elemento_reale;
 }
+
+#ifdef __linux__
+// Whether the threads ready to run, in the whole system, are no more than
+// `processori`: the kernel's count, from /proc/loadavg ("0.08 0.05 0.01 2/310
+// 4242"). False when it cannot be read.
+bool processori_liberi(int processori) {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char testo[128];
+    const long letti = ::read(fd, testo, sizeof testo - 1);
+    ::close(fd);
+    if (letti <= 0) return false;
+    testo[letti] = '\0';
+    // The fourth field: the threads ready to run, a slash, all threads.
+    const char* p = testo;
+    for (int campo = 0; campo < 3 && p != nullptr; ++campo) {
+        p = std::strchr(p, ' ');
+        if (p != nullptr) ++p;
+    }
+    if (p == nullptr || *p < '0' || *p > '9') return false;
+    long pronti = 0;
+    for (; *p >= '0' && *p <= '9' && pronti <= 1000000; ++p) pronti = pronti * 10 + (*p - '0');
+    return *p == '/' && pronti <= processori;
+}
+#endif
 
 }  // namespace
 
@@ -74,7 +107,8 @@ char* scrittura_piano_anticipata::spazio_reali(int32_t da, int32_t a) {
     l.a = a;
     {
         std::unique_lock<std::mutex> lk(mutex_);
-        segnale_.wait(lk, [this] { return fallito_ || coda_.size() < coda_massima; });
+        segnale_.wait(
+            lk, [this] { return fallito_ || !liberi_.empty() || buffer_presi_ < buffer_massimi; });
         if (fallito_) {
             rifiutato_ = true;
             return nullptr;
@@ -82,12 +116,20 @@ char* scrittura_piano_anticipata::spazio_reali(int32_t da, int32_t a) {
         if (!liberi_.empty()) {
             l.byte = std::move(liberi_.back());
             liberi_.pop_back();
+        } else {
+            ++buffer_presi_;
         }
     }
     const size_t byte = 2 * l.colonna();
     if (l.byte.capacita < byte) {
-        l.byte.dati = std::make_unique_for_overwrite<char[]>(byte);
-        l.byte.capacita = byte;
+        // In whole pages: the first range, two points short, fits as well as the
+        // others in a buffer sized for any of them.
+        const size_t capacita = (byte + 4095) & ~size_t{4095};
+        l.byte.dati = std::make_unique_for_overwrite<char[]>(capacita);
+        l.byte.capacita = capacita;
+        // Its pages at once: one call instead of a page fault for each (a 1000 km
+        // compile's 240 of them were 7 % of its loader's samples).
+        mappa_subito(l.byte.dati.get(), capacita);
     }
     in_corso_ = std::move(l);
     return in_corso_->byte.dati.get();
@@ -132,8 +174,6 @@ void scrittura_piano_anticipata::lavora() {
                 coda_.pop_front();
             }
         }
-        // The loader may be waiting for room in the queue.
-        segnale_.notify_all();
         const bool scritto = scrivi(lotto);
         {
             std::lock_guard<std::mutex> lk(mutex_);
@@ -141,10 +181,9 @@ void scrittura_piano_anticipata::lavora() {
             for (lavoro& l : lotto) liberi_.push_back(std::move(l.byte));
         }
         lotto.clear();
-        if (!scritto) {
-            segnale_.notify_all();
-            return;
-        }
+        // The loader may be waiting for a buffer.
+        segnale_.notify_all();
+        if (!scritto) return;
     }
 }
 
@@ -223,6 +262,10 @@ void scrittura_piano_anticipata::ferma_lavoratore() {
 // and the two then take turns on one processor while another stays idle: the
 // compile took half as long again. Where only one processor is allowed, the two
 // share it as they must.
+// Only while the processors are free: when other programs keep them busy, a
+// thread held on one waits there while another frees up, and the scheduler does
+// better alone (1000 km compiles beside eight other busy processes on two
+// processors: 2.8 x the floor held, 2.2 x not held, medians of 30 pairs).
 // Elsewhere the system's scheduler is left to place them.
 void scrittura_piano_anticipata::separa_processori() {
 #ifdef __linux__
@@ -230,6 +273,7 @@ void scrittura_piano_anticipata::separa_processori() {
     CPU_ZERO(&consentiti);
     if (::sched_getaffinity(0, sizeof consentiti, &consentiti) != 0 || CPU_COUNT(&consentiti) < 2)
         return;
+    if (!processori_liberi(CPU_COUNT(&consentiti))) return;
     const int questo = ::sched_getcpu();
     if (questo < 0 || questo >= CPU_SETSIZE || !CPU_ISSET(questo, &consentiti)) return;
     cpu_set_t altri = consentiti;

@@ -97,6 +97,7 @@ class scrittura_piano_anticipata final : public osservatore_piano {
     std::condition_variable segnale_;
     std::deque<lavoro> coda_;      // serialised, waiting to be written
     std::vector<memoria> liberi_;  // written buffers, for reuse
+    size_t buffer_presi_ = 0;      // buffers allocated so far
     bool finito_ = false;          // nothing more will be queued
     bool fallito_ = false;         // a write failed, or the worker must stop
     std::thread lavoratore_;
