@@ -61,6 +61,9 @@ std::optional<std::string> file_altrui(const std::string& cartella, const std::s
         {nome_file_rallentamenti(linea, treno), righe_rallentamenti()},
         {nome_file_scheda(linea, treno), righe_scheda()},
     };
+    // What no run may replace (a folder, a device, a FIFO) is refused as such, before
+    // anything is read to compare.
+    for (const propria& p : proprie) controlla_destinazione(percorso_in(cartella, p.nome));
     for (const propria& p : proprie) {
         const std::string percorso = percorso_in(cartella, p.nome);
         const sorgente s = leggi_sorgente(percorso, percorso);

@@ -25,7 +25,8 @@ std::vector<std::string> nomi_avvio();
 // the three documents) that is already in `cartella` with other bytes than the
 // run would write, or that cannot be read to tell: an author's edit, which the
 // run would destroy. A file identical to the run's own (left by a run that was
-// cut short) is none.
+// cut short) is none. Throws file_error for what stands there and is no regular
+// file: no run replaces it.
 std::optional<std::string> file_altrui(const std::string& cartella, const std::string& linea,
                                        const std::string& treno);
 
