@@ -257,7 +257,7 @@ void registra_documents(CLI::App& app, elenco_azioni& azioni) {
                     "NAME_linea.txt and one train file NAME_CODE-.txt, in place of LINE TRAIN")
         ->required();
     cmd->add_option("TRAIN", o->sorgenti[1], "Train description file (with LINE)");
-    cmd->add_option("-o,--output", o->uscita,
+    cmd->add_option("-o,--out,--output", o->uscita,
                     "Folder to write the three documents into, made when missing (its parent "
                     "must exist); '-' prints the document chosen with --only")
         ->required();

@@ -49,11 +49,7 @@ int esegui_render(const opzioni_render& o) {
         const std::string svg =
             disegna_svg(s.disegnabile(), opzioni_con_diagnostiche(s.m, o.quota_iniziale));
         scrivi_uscita("render", o.uscita, svg, s.letti);
-        if (s.m.errore_numero != 0 || !s.m.diagnostiche.empty()) {
-            stampa_diagnostiche(s.m, stderr);
-            return s.m.errore_numero != 0 ? exit_faults : exit_ok;
-        }
-        return exit_ok;
+        return stato_finale(s);
     } catch (const uscita_anticipata& u) {
         return u.stato;
     }
@@ -65,19 +61,7 @@ void registra_render(CLI::App& app, elenco_azioni& azioni) {
     auto o = std::make_shared<opzioni_render>();
     CLI::App* cmd = app.add_subcommand(
         "render", "Draw a scenario as an SVG picture: the track plan and the profile.");
-    cmd->add_option("LINE", o->richiesta.file_linea,
-                    "Line description file, compiled in memory with TRAIN (both are only read; "
-                    "nothing but the picture is written)");
-    cmd->add_option("TRAIN", o->richiesta.file_treno, "Train description file");
-    cmd->add_option("--compiled", o->richiesta.compilati,
-                    "Folder of compiled files to draw instead; the scenario is the one found "
-                    "there (NAME_CODE.sim beside NAME_CODE.dat and NAME_linea.dat)");
-    cmd->add_option("--linea", o->richiesta.linea,
-                    "Line name; by default from LINE's name (NAME_linea.txt) or from the "
-                    "compiled files found");
-    cmd->add_option("--treno", o->richiesta.treno,
-                    "Train code; by default from TRAIN's name (NAME_CODE-.txt) or from the "
-                    "compiled files found");
+    aggiungi_opzioni_scenario(cmd, o->richiesta, "picture");
     cmd->add_option("--start-height", o->quota_iniziale,
                     "Height in metres at chainage 0 for the profile (default 0)");
     cmd->add_option("-o,--out,--output", o->uscita,

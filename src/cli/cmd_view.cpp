@@ -40,11 +40,7 @@ int esegui_view(const opzioni_view& o) {
                     {progressiva_diagnostica(s.m, d), !d.avviso, riga_diagnostica(d)});
         }
         scrivi_uscita("view", o.uscita, pagina_html(dati_pagina(in)), s.letti);
-        if (s.m.errore_numero != 0 || !s.m.diagnostiche.empty()) {
-            stampa_diagnostiche(s.m, stderr);
-            return s.m.errore_numero != 0 ? exit_faults : exit_ok;
-        }
-        return exit_ok;
+        return stato_finale(s);
     } catch (const uscita_anticipata& u) {
         return u.stato;
     }
@@ -56,20 +52,9 @@ void registra_view(CLI::App& app, elenco_azioni& azioni) {
     auto o = std::make_shared<opzioni_view>();
     CLI::App* cmd = app.add_subcommand(
         "view", "Write an interactive HTML page to explore a scenario along its chainage.");
-    cmd->add_option("LINE", o->richiesta.file_linea,
-                    "Line description file, compiled in memory with TRAIN (both are only read; "
-                    "nothing but the page is written)");
-    cmd->add_option("TRAIN", o->richiesta.file_treno, "Train description file");
-    cmd->add_option("--compiled", o->richiesta.compilati,
-                    "Folder of compiled files to show instead (NAME_CODE.sim beside NAME_CODE.dat "
-                    "and NAME_linea.dat); marks then show the cells they wrote, without records");
-    cmd->add_option("--linea", o->richiesta.linea,
-                    "Line name; by default from LINE's name (NAME_linea.txt) or from the "
-                    "compiled files found");
-    cmd->add_option("--treno", o->richiesta.treno,
-                    "Train code; by default from TRAIN's name (NAME_CODE-.txt) or from the "
-                    "compiled files found");
-    cmd->add_option("-o,--output", o->uscita,
+    aggiungi_opzioni_scenario(cmd, o->richiesta, "page",
+                              "; marks then show the cells they wrote, without records");
+    cmd->add_option("-o,--out,--output", o->uscita,
                     "HTML file to write (replaced whole); '-' writes the page to standard output")
         ->required();
     cmd->footer(

@@ -22,14 +22,22 @@
 
 namespace binario {
 
-void fallisci_comando(const char* comando, int stato, const char* formato, ...) {
+namespace {
+
+[[noreturn]] void fallisci_con(const char* comando, int stato, const char* formato,
+                               va_list argomenti) {
     std::fprintf(stderr, "binario %s: ", comando);
-    va_list argomenti;
-    va_start(argomenti, formato);
     std::vfprintf(stderr, formato, argomenti);
-    va_end(argomenti);
     std::fputc('\n', stderr);
     throw uscita_anticipata{stato};
+}
+
+}  // namespace
+
+void fallisci_comando(const char* comando, int stato, const char* formato, ...) {
+    va_list argomenti;
+    va_start(argomenti, formato);
+    fallisci_con(comando, stato, formato, argomenti);
 }
 
 namespace {
@@ -38,13 +46,9 @@ const char* comando_corrente = "render";
 
 [[noreturn]] __attribute__((format(printf, 2, 3))) void fallisci(int stato, const char* formato,
                                                                  ...) {
-    std::fprintf(stderr, "binario %s: ", comando_corrente);
     va_list argomenti;
     va_start(argomenti, formato);
-    std::vfprintf(stderr, formato, argomenti);
-    va_end(argomenti);
-    std::fputc('\n', stderr);
-    throw uscita_anticipata{stato};
+    fallisci_con(comando_corrente, stato, formato, argomenti);
 }
 
 // --- From the description files ---------------------------------------------------------
@@ -230,6 +234,32 @@ void scrivi_uscita(const char* comando, const std::string& uscita, const std::st
     } catch (const file_error& e) {
         fallisci(exit_io, "cannot write '%s': %s", e.percorso().c_str(), e.motivo().c_str());
     }
+}
+
+void aggiungi_opzioni_scenario(CLI::App* cmd, richiesta_disegno& r, const char* prodotto,
+                               const char* compilati_in_piu) {
+    cmd->add_option("LINE", r.file_linea,
+                    std::string("Line description file, compiled in memory with TRAIN (both are "
+                                "only read; nothing but the ") +
+                        prodotto + " is written)");
+    cmd->add_option("TRAIN", r.file_treno, "Train description file");
+    cmd->add_option("--compiled", r.compilati,
+                    std::string("Folder of compiled files to read instead; the scenario is the one "
+                                "found there (NAME_CODE.sim beside NAME_CODE.dat and "
+                                "NAME_linea.dat)") +
+                        compilati_in_piu);
+    cmd->add_option("--linea", r.linea,
+                    "Line name; by default from LINE's name (NAME_linea.txt) or from the "
+                    "compiled files found");
+    cmd->add_option("--treno", r.treno,
+                    "Train code; by default from TRAIN's name (NAME_CODE-.txt) or from the "
+                    "compiled files found");
+}
+
+int stato_finale(const scenario_letto& s) {
+    if (s.m.errore_numero == 0 && s.m.diagnostiche.empty()) return exit_ok;
+    stampa_diagnostiche(s.m, stderr);
+    return s.m.errore_numero != 0 ? exit_faults : exit_ok;
 }
 
 }  // namespace binario

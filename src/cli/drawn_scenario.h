@@ -4,6 +4,7 @@
 // the same inputs and refuse the same faults with the same statuses.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -51,5 +52,15 @@ scenario_letto leggi_scenario(const richiesta_disegno& r);
 // refuses an output that is one of the files read.
 void scrivi_uscita(const char* comando, const std::string& uscita, const std::string& dati,
                    const std::vector<std::string>& letti);
+
+// The options that name the scenario, the same for every drawing command:
+// LINE TRAIN, --compiled DIR, --linea, --treno. `prodotto` names what the command
+// writes ("picture"); `compilati_in_piu` ends the help of --compiled.
+void aggiungi_opzioni_scenario(CLI::App* cmd, richiesta_disegno& r, const char* prodotto,
+                               const char* compilati_in_piu = "");
+
+// After the output is written: the compile's faults and warnings listed, and the
+// command's status (1 when the compile recorded errors).
+int stato_finale(const scenario_letto& s);
 
 }  // namespace binario
