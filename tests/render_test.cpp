@@ -518,6 +518,79 @@ TEST(RenderSvg, SlowdownsDipTheEffectiveLimitAndAReversedOneIsFlagged) {
                   "slowdown 20 km/h from 6000 to 5800 m: its end lies before its start"});
 }
 
+// The estimated run: a line for each section that has an estimate, never above
+// the limit with the slowdowns; none where the train stalls or without two
+// stations, and the rest of the picture is still drawn.
+TEST(RenderSvg, EstimatedRunStaysUnderTheEffectiveLimit) {
+    const auto limite_a = [](const contenuto_disegno& k, int64_t p) {
+        int v = -1;  // at a step's bound, the higher of the two
+        for (const gradino_profilo& g : k.limite_effettivo)
+            if (g.inizio <= p && p <= g.fine) v = std::max(v, g.valore);
+        return v;
+    };
+    const compilato& c = incorporato();
+    const contenuto_disegno k =
+        leggi_contenuto(scenario_disegnabile{c.m.celle, c.m.tabella, c.m.planimetria});
+    EXPECT_EQ(k.marcia_stimata.size(), k.stazioni.size() - 1);
+    double massimo = 0;
+    for (const std::vector<punto_marcia_stimata>& t : k.marcia_stimata) {
+        ASSERT_GE(t.size(), 2u);
+        EXPECT_EQ(t.front().velocita_kmh, 0.0);  // from standing to standing
+        EXPECT_EQ(t.back().velocita_kmh, 0.0);
+        for (const punto_marcia_stimata& q : t) {
+            const int v = limite_a(k, q.progressiva);
+            ASSERT_GE(v, 0) << q.progressiva;
+            EXPECT_LE(q.velocita_kmh, v + 1e-9) << "at chainage " << q.progressiva;
+            massimo = std::max(massimo, q.velocita_kmh);
+        }
+    }
+    EXPECT_GT(massimo, 30.0);
+    const documento_xml d = leggi_xml(c.svg);
+    ASSERT_EQ(d.errore, "");
+    const auto titolo = titoli(d, "estimated_run");
+    ASSERT_EQ(titolo.size(), 1u);
+    EXPECT_NE(titolo[0].find("binario timetable"), std::string::npos);
+    EXPECT_NE(titolo[0].find("docs/running_time.md"), std::string::npos);
+    const auto linee = d.con("class", "estimated_line", d.indice_id("profile"));
+    ASSERT_EQ(linee.size(), 2u);  // the line and its legend entry
+    // The line (in its titled group): a subpath per section.
+    const elemento* linea = nullptr;
+    for (const elemento* e : linee)
+        if (e->genitore >= 0 &&
+            d.elementi[static_cast<size_t>(e->genitore)].attributi.count("class") != 0)
+            linea = e;
+    ASSERT_NE(linea, nullptr);
+    const std::string& percorso = linea->attributi.at("d");
+    EXPECT_EQ(static_cast<size_t>(std::count(percorso.begin(), percorso.end(), 'M')),
+              k.marcia_stimata.size());
+
+    // Three stations, and a climb of 80 per mille between the second and the
+    // third that the estimated train cannot take: only the first section is drawn.
+    const std::string treno =
+        "[generale]\r\nnumero vetture, 1\r\n[vel_limite]\r\nvelocita, 0, 100\r\n[stazioni]\r\n"
+        "stazione, 0, 7, 200, 1, 0, 0, 3,1,0, 2,1,1, 1, 7,15, 0, A\r\n"
+        "stazione, 2000, 22, 200, 0, 0, 0, 0,0,0, 4,1,1, 30, 7,20, 0, B\r\n"
+        "stazione, 5000, 28, 200, 0, 0, 0, 0,0,0, 0,0,0, 30, 7,40, 0, C\r\n[fine]\r\n";
+    const auto fermo =
+        compila(linea_di(6000, "[pendenze]\r\npendenza, 0, 0\r\npendenza, 2500, 80\r\n"), treno);
+    ASSERT_TRUE(fermo->esito.da_scrivere());
+    const contenuto_disegno kf = leggi_contenuto(
+        scenario_disegnabile{fermo->m.celle, fermo->m.tabella, fermo->m.planimetria});
+    ASSERT_EQ(kf.stazioni.size(), 3u);
+    ASSERT_EQ(kf.marcia_stimata.size(), 1u);
+    EXPECT_EQ(kf.marcia_stimata[0].front().progressiva, 0);
+    EXPECT_EQ(kf.marcia_stimata[0].back().progressiva, 2000);
+    const documento_xml df = leggi_xml(fermo->svg);
+    ASSERT_EQ(df.errore, "");
+    EXPECT_EQ(titoli(df, "estimated_run").size(), 1u);
+
+    const auto senza = compila(linea_di(5000), treno_minimo);
+    EXPECT_TRUE(leggi_contenuto(
+                    scenario_disegnabile{senza->m.celle, senza->m.tabella, senza->m.planimetria})
+                    .marcia_stimata.empty());
+    EXPECT_TRUE(titoli(leggi_xml(senza->svg), "estimated_run").empty());
+}
+
 // Every text element's box, estimated from its type size (from the picture's own
 // style sheet, 12 px by default) and its number of characters as label_placement
 // estimates them, turned with its rotate() transform.
@@ -802,6 +875,7 @@ TEST_F(RenderCommand, SourcesAndCompiledFilesGiveTheSameBytes) {
     const std::string svg = test::leggi(dir.file("a.svg"));
     EXPECT_EQ(svg, test::leggi(dir.file("b.svg")));
     EXPECT_EQ(svg, incorporato().svg);
+    EXPECT_NE(svg.find("class=\"estimated_line\" d=\"M"), std::string::npos);
 
     // The sources are only read, and nothing is written beside them.
     EXPECT_EQ(test::leggi(linea), prima_linea);

@@ -99,6 +99,15 @@ def labels_apart(d, level):
     check(n > 5 and not bad, f"{level}: {n} labels, none overlapping {bad[:3]}")
 
 
+def estimated_run_drawn(d, level):
+    # The estimated run's path in the speed panel, with as many pieces as the
+    # sections in view.
+    n = d.execute_script(
+        "const p = document.querySelector('#svg path.estimated_line');"
+        "return p ? (p.getAttribute('d').match(/M/g) || []).length : -1")
+    check(n >= 1, f"{level}: the estimated run is drawn ({n} sections)")
+
+
 def console_errors(d):
     return [e for e in d.get_log("browser") if e["level"] == "SEVERE"]
 
@@ -160,6 +169,7 @@ def main():
         step = lambda: float(d.find_element(By.ID, "ruler").get_attribute("data-step"))
         steps = [step()]
         labels_apart(d, "whole line")
+        estimated_run_drawn(d, "whole line")
         d.save_screenshot(os.path.join(outdir, "view_zoom_0_whole_line.png"))
         chart.click()
         for k in range(3):
@@ -177,6 +187,7 @@ def main():
         check(c0 <= 17100 <= c1 and c1 - c0 <= 3001, f"search: view {c0}-{c1} around 17100")
         check("SERRAVALLE" in d.find_element(By.ID, "info").text, "search shows the station")
         labels_apart(d, "station close up")
+        estimated_run_drawn(d, "station close up")
         d.save_screenshot(os.path.join(outdir, "view_zoom_station.png"))
         check(not console_errors(d), "no console error after zooming and searching")
     finally:

@@ -105,6 +105,11 @@ TEST(ViewPage, FromCompiledFilesAloneMarksShowTheirCells) {
     for (nlohmann::json& m : da_sorgenti["marks"]) m.erase("rec");
     EXPECT_EQ(d["marks"], da_sorgenti["marks"]);
     EXPECT_EQ(d["plan"], da_sorgenti["plan"]);
+    // The estimated run too, a run of (chainage, km/h) per section.
+    ASSERT_EQ(d["estimated"].size(), da_sorgenti["estimated"].size());
+    EXPECT_EQ(d["estimated"], da_sorgenti["estimated"]);
+    EXPECT_FALSE(d["estimated"].empty());
+    for (const nlohmann::json& t : d["estimated"]) EXPECT_EQ(t.size() % 2, 0u);
 }
 
 TEST(ViewPage, PageIsSelfContainedAndItsDataCannotCloseTheScript) {

@@ -6,6 +6,7 @@
 
 #include "compiler/format_facts.h"
 #include "formats/compiled_records.h"
+#include "running_time/timetable.h"
 
 namespace binario {
 
@@ -215,6 +216,19 @@ contenuto_disegno leggi_contenuto(const scenario_disegnabile& s) {
             c.limite_effettivo.back().fine = fine;
         else
             c.limite_effettivo.push_back({inizio, fine, effettivo[i]});
+    }
+
+    // The estimated run, read from the same cells, table and plan, so alike from
+    // the description files and from a compiled set.
+    const percorso_marcia percorso = percorso_da_scenario(s.celle, s.tabella, s.planimetria);
+    if (percorso.fermate.size() >= 2) {
+        const esito_orario orario = calcola_orario(percorso, parametri_marcia{}, true);
+        for (const punto_profilo_marcia& q :
+             campiona_profilo(percorso, orario, passo_marcia_stimata)) {
+            if (c.marcia_stimata.size() <= q.tratta) c.marcia_stimata.resize(q.tratta + 1);
+            c.marcia_stimata[q.tratta].push_back({q.progressiva, q.velocita_kmh});
+        }
+        std::erase_if(c.marcia_stimata, [](const auto& t) { return t.empty(); });
     }
 
     c.fine_asse = std::max<int64_t>(c.lunghezza, 100);

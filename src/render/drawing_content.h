@@ -100,6 +100,17 @@ struct rallentamento_disegno {
     bool rovescio = false;
 };
 
+// A point of the estimated run: where, and the speed the timetable's default
+// train is estimated to run there (km/h).
+struct punto_marcia_stimata {
+    int64_t progressiva = 0;
+    double velocita_kmh = 0.0;
+};
+
+// The estimated run is kept every this many metres of each section, and at its
+// end: one point per cell, enough for a line the drawing thins anyway.
+constexpr int32_t passo_marcia_stimata = 50;
+
 struct contenuto_disegno {
     std::string linea, treno;  // Windows-1252
     int64_t lunghezza = 0;
@@ -115,6 +126,11 @@ struct contenuto_disegno {
     // The speed the train may run: the limit, lowered by each slowdown over its
     // stretch (km/h).
     std::vector<gradino_profilo> limite_effettivo;
+    // The estimated run (the timetable's default parameters), one run of points
+    // per section between two stations, in the direction of travel; empty with
+    // fewer than two stations. A section with no estimate (the train stalls, or
+    // a limit is 0) has none.
+    std::vector<std::vector<punto_marcia_stimata>> marcia_stimata;
     int64_t fine_asse = 0;  // the chainage axis runs from 0 to here
 };
 

@@ -72,7 +72,7 @@ constexpr double corpo_etichetta_curva = 9;
 // axis and the legend.
 constexpr double testa_profilo = 52;
 constexpr double intervallo_bande = 10;
-constexpr double piede_profilo = 108;
+constexpr double piede_profilo = 130;  // the axis and three rows of legend
 constexpr double distanza_legenda_profilo = 64;
 constexpr double striscia_base_px = 16.0;
 constexpr double striscia_min_px = 40.0;
@@ -192,6 +192,13 @@ std::string testo_indicazione(const std::string& win1252) {
 std::string testo_xml(const std::string& win1252) {
     return xml_escape(windows_1252_to_utf8(win1252));
 }
+
+// The estimated run's legend and title: that it is an estimate, and where its
+// assumptions are told.
+constexpr const char* testo_stima = "estimated run (see binario timetable, docs/running_time.md)";
+constexpr const char* titolo_stima =
+    "estimated run between stations, with the timetable's default parameters: an estimate; "
+    "its assumptions in binario timetable and docs/running_time.md";
 
 // --- Plan panel -------------------------------------------------------------------------
 
@@ -939,8 +946,19 @@ class profilo {
                 "<path class=\"effective_line\" d=\"" + percorso_semplificato(effettivo) + "\"/>\n";
         if (!limite.empty())
             out += "<path class=\"speed_line\" d=\"" + percorso_semplificato(limite) + "\"/>\n";
-        // The estimated run, once the running times are computed, is drawn here on
-        // the same axis, over the two limits.
+        // The estimated run over the two limits, a subpath per section.
+        std::string stimata;
+        for (const std::vector<punto_marcia_stimata>& t : c_.marcia_stimata) {
+            std::vector<point_2d> punti;
+            punti.reserve(t.size());
+            for (const punto_marcia_stimata& q : t)
+                punti.push_back(
+                    {x(static_cast<double>(q.progressiva)), y_velocita(q.velocita_kmh)});
+            stimata += percorso_semplificato(punti);
+        }
+        if (!stimata.empty())
+            out += con_titolo("estimated_run", titolo_stima,
+                              "<path class=\"estimated_line\" d=\"" + stimata + "\"/>");
         for (const rallentamento_disegno& r : c_.rallentamenti) {
             const double a = x(static_cast<double>(std::min(r.inizio, r.fine)));
             const double b = std::max(x(static_cast<double>(std::max(r.inizio, r.fine))), a + 3.0);
@@ -1051,6 +1069,11 @@ class profilo {
             "limit with slowdowns");
         voce(
             [&] {
+                return "<path class=\"estimated_line\" d=\"M" + x_(0) + " " + y_(0) + "h20\"/>";
+            },
+            testo_stima);
+        voce(
+            [&] {
                 return "<rect class=\"slowdown\" x=\"" + x_(2) + "\" y=\"" + y_(-5) +
                        "\" width=\"16\" height=\"10\"/>";
             },
@@ -1137,6 +1160,7 @@ constexpr const char* stile =
     ".direction_label{font-size:9px;fill:#205e2a}"
     ".platform_bar{fill:#1a4e9c;fill-opacity:0.6}"
     ".platform_label{font-size:9px;fill:#1a4e9c}"
+    ".estimated_line{fill:none;stroke:#17a2b8;stroke-width:1.5;stroke-linejoin:round}"
     ".effective_line{fill:none;stroke:#ff7f0e;stroke-width:4;stroke-opacity:0.7}"
     ".flag_pole{fill:none;stroke-width:1;stroke-dasharray:3 2}"
     ".diagnostic.error .flag{fill:#d62728}.diagnostic.error .flag_pole{stroke:#d62728}"

@@ -233,6 +233,16 @@ nlohmann::json dati_pagina(const ingresso_pagina& in) {
     nlohmann::json curve = nlohmann::json::array();
     for (const curva_disegno& k : c.curve)
         curve.push_back({k.inizio, k.fine, std::lround(k.raggio()), k.sinistra()});
+    // The estimated run: per section, chainage and km/h (to a tenth) in turn.
+    nlohmann::json stimata = nlohmann::json::array();
+    for (const std::vector<punto_marcia_stimata>& t : c.marcia_stimata) {
+        nlohmann::json punti = nlohmann::json::array();
+        for (const punto_marcia_stimata& q : t) {
+            punti.push_back(q.progressiva);
+            punti.push_back(std::round(q.velocita_kmh * 10.0) / 10.0);
+        }
+        stimata.push_back(std::move(punti));
+    }
     nlohmann::json diagnostiche = nlohmann::json::array();
     for (const diagnostica_pagina& d : in.diagnostiche)
         diagnostiche.push_back({{"ch", d.progressiva ? nlohmann::json(*d.progressiva) : nullptr},
@@ -259,6 +269,7 @@ nlohmann::json dati_pagina(const ingresso_pagina& in) {
         {"gradients", gradini(c.pendenze, 1)},
         {"limits", gradini(c.limiti, 5)},
         {"effective", gradini(c.limite_effettivo, 1)},
+        {"estimated", std::move(stimata)},
         {"adhesion", gradini(c.aderenze, 1)},
         {"tunnels", std::move(gallerie)},
         {"curves", std::move(curve)},
