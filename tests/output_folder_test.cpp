@@ -171,6 +171,48 @@ TEST(OutputFolder, TwoWritersAtOnceLeaveOneWholeSet) {
     EXPECT_TRUE(avanzi(out.percorso()).empty());
 }
 
+// Eight compiles started at once into a folder that holds a set, half of them
+// with --no-wait, for a few rounds. Each one that waits writes; each one that
+// will not wait writes or finds the folder busy, but none fails: on Windows a
+// process that opened the set's files before taking the lock, or without
+// allowing their renames, made the writer holding it fail its renames.
+TEST(OutputFolder, WritersStartedAtOnceWaitOrStepAsideAndLeaveOneWholeSet) {
+    scenari sc;
+    const insieme primo = set_di(sc, sc.a), secondo = set_di(sc, sc.b);
+    ASSERT_NE(primo, secondo);
+    cartella_temporanea out;
+    ASSERT_EQ(test::esegui_binario(sc.compile(sc.a, out.percorso())).stato, 0);
+    constexpr int scrittori = 8, giri = 3;
+    int occupate = 0;
+    for (int giro = 0; giro < giri; ++giro) {
+        SCOPED_TRACE("round " + std::to_string(giro + 1));
+        std::vector<test::esito_processo> esiti(scrittori);
+        std::vector<std::thread> fili;
+        for (int i = 0; i < scrittori; ++i)
+            fili.emplace_back([&, i] {
+                auto argomenti = sc.compile(i % 2 == 0 ? sc.a : sc.b, out.percorso());
+                if (i % 4 >= 2) argomenti.push_back("--no-wait");
+                esiti[i] = test::esegui_binario(argomenti);
+            });
+        for (auto& f : fili) f.join();
+        for (int i = 0; i < scrittori; ++i) {
+            const auto& r = esiti[i];
+            if (i % 4 < 2) {
+                EXPECT_EQ(r.stato, 0) << "writer " << i << " (waits): " << r.err;
+            } else if (r.stato == 75) {
+                ++occupate;
+                EXPECT_NE(r.err.find("in use by another writer"), std::string::npos) << r.err;
+            } else {
+                EXPECT_EQ(r.stato, 0) << "writer " << i << " (--no-wait): " << r.err;
+            }
+        }
+        const insieme finale = leggi_set(out.percorso());
+        EXPECT_TRUE(finale == primo || finale == secondo) << "the folder holds a mixed set";
+        EXPECT_EQ(avanzi(out.percorso()), std::vector<std::string>{});
+    }
+    std::printf("%d of %d --no-wait compiles found the folder busy\n", occupate, giri * 4);
+}
+
 // The lock alone, without strace: while this process holds the folder, a run
 // into it neither writes nor ends; it does both once the folder is free.
 TEST(OutputFolder, ARunWaitsForTheFolder) {
