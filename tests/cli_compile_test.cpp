@@ -655,21 +655,12 @@ TEST_F(Compile, JsonIsLaidOutAsOneDumpOfTheWholeObject) {
     EXPECT_EQ(j["diagnostics"].size(), 4u) << j.dump(2);
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SOTTO_SANITIZER 1
-#endif
-#endif
-#ifndef SOTTO_SANITIZER
-#define SOTTO_SANITIZER 0
-#endif
-
 // Memory that runs out ends the run with a message and exit status 70, not an abort.
 // A million warnings need some 300 MB; the address space here is 100 MB.
 TEST_F(Compile, MemoryThatRunsOutEndsWithAMessageAndStatusSeventy) {
 #if defined(_WIN32)
     GTEST_SKIP() << "no ulimit on Windows";
-#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || SOTTO_SANITIZER
+#elif BINARIO_SOTTO_SANITIZER
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #else
     std::string linea = "[generale]\nlunghezza percorso, 5000\n";

@@ -386,7 +386,9 @@ TEST(ForeignFiles, TheRunLeavesNothingOnAFullDiskAndNamesAFileAsOne) {
     EXPECT_EQ(f.err.find("does not exist"), std::string::npos) << f.err;
 #ifndef _WIN32
     if (!strace_presente()) GTEST_SKIP() << "strace is not installed";
-    // The third file write fails as on a full disk.
+    if (BINARIO_SOTTO_SANITIZER)
+        GTEST_SKIP() << "a sanitizer's own writes would take the injected fault";
+    // The second, third or fifth file write fails as on a full disk.
     for (int quale : {2, 3, 5}) {
         SCOPED_TRACE("write " + std::to_string(quale) + " fails");
         cartella_temporanea out;

@@ -1,6 +1,21 @@
 // Helpers shared by the tests: scratch folders and running the program.
 #pragma once
 
+// Whether the tests and the binario they start are built with a sanitizer (ASan,
+// TSan): its runtime makes system calls of its own, which a fault injected by call
+// count (strace's inject=write:when=N) may hit instead of binario's, and it reserves
+// more address space than a ulimit test allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BINARIO_SOTTO_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BINARIO_SOTTO_SANITIZER 1
+#endif
+#endif
+#ifndef BINARIO_SOTTO_SANITIZER
+#define BINARIO_SOTTO_SANITIZER 0
+#endif
+
 #include <string>
 #include <vector>
 
