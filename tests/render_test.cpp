@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_file_writer.h"
 #include "compiler/compile_driver.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
@@ -193,15 +194,6 @@ std::vector<double> numeri(const std::string& testo) {
 
 // --- Scenarios compiled in memory -----------------------------------------------------
 
-std::string da_righe(std::span<const std::string_view> righe) {
-    std::string t;
-    for (const std::string_view r : righe) {
-        if (r == "riferimento fine del file") break;
-        t += std::string(r) + "\r\n";
-    }
-    return t;
-}
-
 sorgente in_memoria(const std::string& nome, const std::string& testo) {
     sorgente s;
     s.stato_file = sorgente::stato::letto;
@@ -242,7 +234,7 @@ std::unique_ptr<compilato> compila(const std::string& testo_linea, const std::st
 }
 
 const compilato& incorporato() {
-    static const auto c = compila(da_righe(righe_linea()), da_righe(righe_treno()));
+    static const auto c = compila(componi_righe(righe_linea()), componi_righe(righe_treno()));
     return *c;
 }
 
@@ -381,10 +373,10 @@ int64_t dislivello_mm(const std::string& testo_linea, int64_t lunghezza) {
 }
 
 TEST(RenderSvg, HeightAtTheEndIsTheSumOfTheGradientsOverTheLine) {
-    const std::string linea = da_righe(righe_linea());
+    const std::string linea = componi_righe(righe_linea());
     const int64_t attesi_mm = dislivello_mm(linea, 34100);
     for (const double quota : {0.0, 3.87}) {
-        const auto c = compila(linea, da_righe(righe_treno()), 1, quota);
+        const auto c = compila(linea, componi_righe(righe_treno()), 1, quota);
         const documento_xml d = leggi_xml(c->svg);
         ASSERT_EQ(d.errore, "");
         const elemento& profilo = d.elementi[static_cast<size_t>(d.indice_id("profile"))];
@@ -424,8 +416,8 @@ TEST(RenderSvg, ProfileIntegratesCellsUpToTheLength) {
 }
 
 TEST(RenderSvg, SameModelGivesTheSameBytes) {
-    const auto a = compila(da_righe(righe_linea()), da_righe(righe_treno()));
-    const auto b = compila(da_righe(righe_linea()), da_righe(righe_treno()));
+    const auto a = compila(componi_righe(righe_linea()), componi_righe(righe_treno()));
+    const auto b = compila(componi_righe(righe_linea()), componi_righe(righe_treno()));
     EXPECT_EQ(a->svg, b->svg);
     EXPECT_FALSE(a->svg.empty());
 }
@@ -827,7 +819,7 @@ TEST(RenderSvg, ShortStraightAndPlanlessLinesStillDraw) {
 }
 
 TEST(RenderSvg, NamesAreEscapedForXml) {
-    const auto c = compila(da_righe(righe_linea()), da_righe(righe_treno()));
+    const auto c = compila(componi_righe(righe_linea()), componi_righe(righe_treno()));
     modello& m = c->m;
     m.tabella[85].testo = "A&B <Linea> \"x\" \x01 caff\xE8";
     m.tabella[1].testo = "S<1>&";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_file_writer.h"
 #include "compiler/compile_driver.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
@@ -13,15 +14,6 @@
 
 namespace binario {
 namespace {
-
-std::string da_righe(std::span<const std::string_view> righe) {
-    std::string t;
-    for (const std::string_view r : righe) {
-        if (r == "riferimento fine del file") break;
-        t += std::string(r) + "\r\n";
-    }
-    return t;
-}
 
 sorgente in_memoria(const std::string& nome, const std::string& testo) {
     sorgente s;
@@ -33,7 +25,7 @@ sorgente in_memoria(const std::string& nome, const std::string& testo) {
 
 struct incorporato {
     modello m;
-    std::string linea = da_righe(righe_linea()), treno = da_righe(righe_treno());
+    std::string linea = componi_righe(righe_linea()), treno = componi_righe(righe_treno());
     incorporato() {
         m.linea = "Lavena_Torre Alta";
         m.treno = "A 1";
