@@ -332,6 +332,27 @@ int64_t tipo_scritto(uint8_t tipo, bool marcata) {
     return tipo <= 10 ? tipo : tipo - 256;
 }
 
+// The type of a marked record over cells a to b (a may lie before the line): the
+// type above 10 that most of them hold, since a record written later gives the
+// others theirs unmarked, which only types up to 10 can be without losing bits; else
+// the type of its first mark.
+uint8_t tipo_catena(const std::vector<cella>& celle, int64_t a, int64_t b) {
+    std::map<uint8_t, int64_t> conti;
+    for (int64_t c = std::max<int64_t>(a, 0); c <= b; ++c)
+        if (celle[static_cast<size_t>(c)].galleria > 10)
+            ++conti[celle[static_cast<size_t>(c)].galleria];
+    uint8_t migliore = 0;
+    int64_t piu = 0;
+    for (const auto& [t, n] : conti)
+        if (n > piu) {
+            migliore = t;
+            piu = n;
+        }
+    if (migliore != 0) return migliore;
+    const uint8_t primo = celle[static_cast<size_t>(a + 3)].galleria;
+    return primo != 0 ? primo : uint8_t{1};
+}
+
 // Records from the tunnel marks: the marks of one record lie 4 cells apart, with
 // nothing but other events between them; each such chain is a marked record whose
 // range starts 3 cells before its first mark. Then unmarked records (or marked ones
@@ -353,8 +374,8 @@ std::vector<record_galleria> gallerie_da_marche(const std::vector<cella>& celle)
                 l += 4;
             int64_t e = l;
             while (e + 1 <= l + 3 && e + 1 < n && tipo(e + 1) != 0) ++e;
-            const uint8_t t = tipo(f) != 0 ? tipo(f) : uint8_t{1};
-            catene.push_back({(f - 3) * metri_cella, (e + 1) * metri_cella, t + int64_t{10}});
+            catene.push_back({(f - 3) * metri_cella, (e + 1) * metri_cella,
+                              tipo_catena(celle, f - 3, e) + int64_t{10}});
             f = l = -1;
         };
         for (int64_t c = resto; c < n; c += 4) {
@@ -492,20 +513,23 @@ void marche_della_stazione(const voce& r, int64_t celle, std::map<int64_t, uint8
 
 // The side value (sx * 3 + dx) of a signal in cell k, from its approach marks: the
 // digit of dato4 tells it unless it has more than one digit, which the marks, in
-// 8 bits, then tell. Marks that a later signal or a station replaced tell nothing.
-int64_t lato_segnale(const std::vector<cella>& celle, int64_t k, const coperture& cop) {
-    const int64_t n = static_cast<int64_t>(celle.size());
+// 8 bits, then tell. Marks that a station or a signal read after it replaced tell
+// nothing; `letto_dopo(k2)` tells whether the signal in cell k2 (if there is one)
+// is read after the one in cell k.
+template <typename LettoDopo>
+int64_t lato_segnale(const std::vector<cella>& celle, int64_t k, const coperture& cop,
+                     LettoDopo letto_dopo) {
     const int64_t d4 = celle[static_cast<size_t>(k)].dato4;
     const int64_t base = d4 - quoziente(d4, 10) * 10;
-    auto segnale_in = [&](int64_t c) {
-        return c >= 0 && c < n && celle[static_cast<size_t>(c)].evento == evento_segnale;
-    };
     std::vector<std::pair<int, uint8_t>> marche;  // j and the mark, where the signal's own
     for (int j = 1; j <= marche_segnale; ++j) {
         const int64_t m = cella_marca_segnale(k, j);
         if (m < 0) break;
-        bool coperta = false;  // a later signal writes the same mark cell
-        for (int jj = j + 1; jj <= marche_segnale; ++jj) coperta |= segnale_in(m + 2 * jj);
+        bool coperta = false;  // a signal read later writes the same mark cell
+        for (int jj = 1; jj <= marche_segnale; ++jj) {
+            const int64_t k2 = cella_marca_segnale(m, -jj);
+            if (k2 != k && letto_dopo(k2)) coperta = true;
+        }
         const uint8_t marca = celle[static_cast<size_t>(m)].marca;
         const auto st = cop.marche.find(m);
         if (!coperta && !(st != cop.marche.end() && st->second == marca))
@@ -782,16 +806,28 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     for (int64_t sc = 0; sc < n; ++sc) {
         const cella& s = celle[static_cast<size_t>(sc)];
         if (s.evento != evento_inizio_rallentamento) continue;
-        int64_t ec = cerca(sc, [&](int64_t j) {
+        auto libera = [&](int64_t j) {
             const cella& e = celle[static_cast<size_t>(j)];
             return e.evento == evento_fine_rallentamento && !usata[static_cast<size_t>(j)] &&
                    stessi(e, s);
-        });
+        };
+        // An end under a station's mark tells itself only by dato2 and dato3.
+        const bool riconoscibile = s.dato2 != 0 || s.dato3 != 0;
+        auto coperta = [&](int64_t j) { return riconoscibile && coperta_come(j, s); };
+        // The nearest end ahead, seen or under a mark, so that no slowdown runs
+        // backwards while an end ahead is free; else one behind.
+        int64_t ec = -1;
+        for (int64_t j = sc + 1; j < n && ec < 0; ++j)
+            if (libera(j) || coperta(j)) ec = j;
+        for (int64_t j = sc - 1; j >= 0 && ec < 0; --j)
+            if (libera(j)) ec = j;
+        for (int64_t j = sc - 1; j >= 0 && ec < 0; --j)
+            if (coperta(j)) ec = j;
         if (ec >= 0) {
-            usata[static_cast<size_t>(ec)] = true;
-        } else if (s.dato2 != 0 || s.dato3 != 0) {
-            ec = cerca(sc, [&](int64_t j) { return coperta_come(j, s); });
-            if (ec >= 0) cop.presa[static_cast<size_t>(ec)] = true;
+            if (celle[static_cast<size_t>(ec)].evento == evento_fine_rallentamento)
+                usata[static_cast<size_t>(ec)] = true;
+            else
+                cop.presa[static_cast<size_t>(ec)] = true;
         }
         scrivi(sc, ec >= 0 ? ec : sc, s);
     }
@@ -819,12 +855,12 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     }
 }
 
-void segnale(std::string& out, const std::vector<cella>& celle, int64_t k, const coperture& cop) {
+// The record of the signal in cell k, whose side value is `lato`.
+void segnale(std::string& out, const std::vector<cella>& celle, int64_t k, int64_t lato) {
     const cella& c = celle[static_cast<size_t>(k)];
     // dato4 = rapp * 10 + (sx * 3 + dx); the approach marks carry (sx * 3 + dx) * 10 + j
     // in 8 bits, which tells the side value when it has more than one digit.
     const int64_t d4 = c.dato4;
-    const int64_t lato = lato_segnale(celle, k, cop);
     int64_t sx, dx;
     int64_t tempo = 0;
     if (c.tempo != 0) {
@@ -853,16 +889,23 @@ void segnale(std::string& out, const std::vector<cella>& celle, int64_t k, const
 }
 
 // Signals in cell order. One under a station's mark, or whose approach marks a
-// station's replaced, is read before the stations (`prima`).
+// station's replaced, is read before the stations (`prima`), and so before every
+// signal of the [segnali] section, those in lower cells too.
 void segnali(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
              const coperture& cop) {
     std::vector<int64_t> celle_segnali = cop.segnali_coperti;
     for (size_t k = 0; k < celle.size(); ++k)
         if (celle[k].evento == evento_segnale) celle_segnali.push_back(static_cast<int64_t>(k));
     std::sort(celle_segnali.begin(), celle_segnali.end());
+    // Which are read first, judged with the side values they would have among the
+    // signals in cell order.
+    std::map<int64_t, bool> letto_prima;
+    for (int64_t k : celle_segnali) letto_prima[k] = false;
+    auto segnale_in = [&](int64_t k2) { return letto_prima.count(k2) != 0; };
     for (int64_t k : celle_segnali) {
         bool sotto = celle[static_cast<size_t>(k)].evento == evento_stazione;
-        const int64_t lato = lato_segnale(celle, k, cop);
+        const int64_t lato =
+            lato_segnale(celle, k, cop, [&](int64_t k2) { return segnale_in(k2) && k2 > k; });
         for (int j = 1; j <= marche_segnale && !sotto; ++j) {
             const int64_t m = cella_marca_segnale(k, j);
             if (m < 0) break;
@@ -871,7 +914,16 @@ void segnali(std::string& prima, std::string& dopo, const std::vector<cella>& ce
             sotto = st != cop.marche.end() && st->second == marca &&
                     static_cast<uint8_t>(lato * 10 + j) != marca;
         }
-        segnale(sotto ? prima : dopo, celle, k, cop);
+        letto_prima[k] = sotto;
+    }
+    for (int64_t k : celle_segnali) {
+        const bool p = letto_prima[k];
+        const int64_t lato = lato_segnale(celle, k, cop, [&](int64_t k2) {
+            if (!segnale_in(k2)) return false;
+            const bool p2 = letto_prima[k2];
+            return p == p2 ? k2 > k : p;
+        });
+        segnale(p ? prima : dopo, celle, k, lato);
     }
 }
 
