@@ -803,34 +803,44 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
              static_cast<long long>(x), valori.dato1, static_cast<long long>(l), valori.dato3, f_ta,
              static_cast<long long>(d_v));
     };
-    for (int64_t sc = 0; sc < n; ++sc) {
+    // Each start takes the nearest free end ahead that shows its values, else one
+    // under a station's mark ahead (which shows only dato2 and dato3). The starts go
+    // from the last one back, so that a later start cannot take the end of an earlier
+    // one; only then do the starts left without one look behind them, so that no
+    // slowdown runs backwards while an end ahead is free.
+    std::map<int64_t, int64_t> coppie;  // start cell: end cell, or -1
+    auto prendi = [&](int64_t sc, bool avanti) {
         const cella& s = celle[static_cast<size_t>(sc)];
-        if (s.evento != evento_inizio_rallentamento) continue;
         auto libera = [&](int64_t j) {
             const cella& e = celle[static_cast<size_t>(j)];
             return e.evento == evento_fine_rallentamento && !usata[static_cast<size_t>(j)] &&
                    stessi(e, s);
         };
-        // An end under a station's mark tells itself only by dato2 and dato3.
         const bool riconoscibile = s.dato2 != 0 || s.dato3 != 0;
         auto coperta = [&](int64_t j) { return riconoscibile && coperta_come(j, s); };
-        // The nearest end ahead, seen or under a mark, so that no slowdown runs
-        // backwards while an end ahead is free; else one behind.
+        const int64_t passo = avanti ? 1 : -1;
         int64_t ec = -1;
-        for (int64_t j = sc + 1; j < n && ec < 0; ++j)
-            if (libera(j) || coperta(j)) ec = j;
-        for (int64_t j = sc - 1; j >= 0 && ec < 0; --j)
+        for (int64_t j = sc + passo; j >= 0 && j < n && ec < 0; j += passo)
             if (libera(j)) ec = j;
-        for (int64_t j = sc - 1; j >= 0 && ec < 0; --j)
+        for (int64_t j = sc + passo; j >= 0 && j < n && ec < 0; j += passo)
             if (coperta(j)) ec = j;
-        if (ec >= 0) {
-            if (celle[static_cast<size_t>(ec)].evento == evento_fine_rallentamento)
-                usata[static_cast<size_t>(ec)] = true;
-            else
-                cop.presa[static_cast<size_t>(ec)] = true;
+        if (ec < 0) return;
+        if (celle[static_cast<size_t>(ec)].evento == evento_fine_rallentamento)
+            usata[static_cast<size_t>(ec)] = true;
+        else
+            cop.presa[static_cast<size_t>(ec)] = true;
+        coppie[sc] = ec;
+    };
+    for (int64_t sc = n - 1; sc >= 0; --sc)
+        if (celle[static_cast<size_t>(sc)].evento == evento_inizio_rallentamento) {
+            coppie[sc] = -1;
+            prendi(sc, true);
         }
-        scrivi(sc, ec >= 0 ? ec : sc, s);
-    }
+    for (const auto& [sc, ec] : coppie)
+        if (ec < 0) prendi(sc, false);
+    // Written in the order of their starts.
+    for (const auto& [sc, ec] : coppie)
+        scrivi(sc, ec >= 0 ? ec : sc, celle[static_cast<size_t>(sc)]);
     for (int64_t ec = 0; ec < n; ++ec) {
         const cella& e = celle[static_cast<size_t>(ec)];
         if (e.evento != evento_fine_rallentamento || usata[static_cast<size_t>(ec)]) continue;
