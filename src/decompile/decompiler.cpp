@@ -771,12 +771,25 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     };
     auto scrivi = [&](int64_t sc, int64_t ec, const cella& valori) {
         int64_t x = progressiva_evento(sc);
-        // A start at the threshold has no warning board; one a little past it has.
+        // A start at the threshold has no warning board; one a little past it has. A
+        // board under a station's mark shows itself by what the mark left of it, or by
+        // its approach steps; without either the cell stays free for another record
+        // under that mark, and the start stays at the threshold.
         if (x == soglia_avviso_rallentamento) {
-            const cella* w = in(cella_avviso_rallentamento(x + 10));
-            if (w && (w->evento == evento_avviso_rallentamento ||
-                      (w->evento == evento_stazione && w->dato2 == valori.dato2)))
+            const int64_t cw = cella_avviso_rallentamento(x + 10);
+            const cella* w = in(cw);
+            bool passi = false;
+            for (int j = 0; j < passi_avviso; ++j) {
+                const cella* z = in(cella_passo_avviso(x + 10) - j);
+                passi = passi || (z && z->evento == evento_passo_avviso && z->dato1 == j + 1);
+            }
+            if (w && w->evento == evento_avviso_rallentamento) {
                 x += 10;
+            } else if (w && w->evento == evento_stazione && w->dato2 == valori.dato2 &&
+                       !cop.presa[static_cast<size_t>(cw)] && (resti(*w) || passi)) {
+                cop.presa[static_cast<size_t>(cw)] = true;
+                x += 10;
+            }
         }
         const bool avviso = ha_avviso_rallentamento(x);
         std::vector<int64_t> scritte{sc, ec};
