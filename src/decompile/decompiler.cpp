@@ -568,6 +568,32 @@ bool marche_di_segnale(const std::vector<cella>& celle, int64_t k, const copertu
     return false;
 }
 
+// Whether a station's mark in cell k that kept nothing of an earlier event hides a
+// signal all of whose fields left there are 0 (side value 0, so marks 1 to 4): each
+// of its approach marks is j, or is explained by a station's mark or by another
+// signal's, and one at least is j.
+bool segnale_senza_resti(const std::vector<cella>& celle, int64_t k, const coperture& cop) {
+    const int64_t n = static_cast<int64_t>(celle.size());
+    bool visto = false;
+    for (int j = 1; j <= marche_segnale; ++j) {
+        const int64_t m = cella_marca_segnale(k, j);
+        if (m < 0) break;
+        const uint8_t marca = celle[static_cast<size_t>(m)].marca;
+        if (marca == j) {
+            visto = true;
+            continue;
+        }
+        const auto st = cop.marche.find(m);
+        bool spiegata = st != cop.marche.end() && st->second == marca;
+        for (int jj = 1; jj <= marche_segnale && !spiegata; ++jj) {
+            const int64_t k2 = cella_marca_segnale(m, -jj);
+            spiegata = k2 != k && k2 < n && celle[static_cast<size_t>(k2)].evento == evento_segnale;
+        }
+        if (!spiegata) return false;
+    }
+    return visto;
+}
+
 void tabelloni(std::string& out, const std::vector<cella>& celle,
                const std::vector<int64_t>& coperti) {
     std::vector<int64_t> celle_tabelloni = coperti;
@@ -1035,7 +1061,14 @@ decompilazione decompila(const insieme_compilato& s, const std::string& linea,
     rallentamenti(rallentamenti_prima, rallentamenti_dopo, s.celle, cop, d.non_riproducibili);
     for (size_t i = 0; i < s.celle.size(); ++i) {
         const cella& c = s.celle[i];
-        if (c.evento != evento_stazione || cop.presa[i] || !resti(c)) continue;
+        if (c.evento != evento_stazione || cop.presa[i]) continue;
+        if (!resti(c)) {
+            if (segnale_senza_resti(s.celle, static_cast<int64_t>(i), cop)) {
+                cop.presa[i] = true;
+                cop.segnali_coperti.push_back(static_cast<int64_t>(i));
+            }
+            continue;
+        }
         cop.presa[i] = true;
         if (c.tempo != 0 || marche_di_segnale(s.celle, static_cast<int64_t>(i), cop))
             cop.segnali_coperti.push_back(static_cast<int64_t>(i));
