@@ -10,13 +10,16 @@ Chromium and, RUNS times, zooms in by halves from the whole line to the deepest
 zoom and out again, at three places along the line. Prints the pages' sizes and
 first paints, then for each zoom level from the widest to the narrowest the median
 and the slowest of its steps (3 places x in and out x RUNS), redraw alone and
-redraw with layout; then pans. The aim is at most 100 ms a step. Other work on the
-machine slows the steps down: the load average is printed before and after.
+redraw with layout, and the CPU time the renderer's main thread spent on the step
+(Linux, from /proc; other work on the machine barely changes it, while it slows
+the steps' wall time down: the load average is printed before and after); then
+pans. The aim is at most 100 ms a step.
 
 usage: view_redraw_timing.py BINARIO BINARIO_GENERA [LENGTH [RUNS]]
        (defaults 1000000 and 5)
 Needs chromium, chromium-driver and python3-selenium (Debian), as the browser test.
 """
+import glob
 import math
 import os
 import statistics
@@ -48,23 +51,39 @@ return [ms, performance.now() - t0, binarioView.view()];
 """
 
 
+def renderer_cpu_ns(profile):
+    """CPU time of the main threads of the browser's renderers, in nanoseconds."""
+    total = 0
+    for cmdline in glob.glob("/proc/[0-9]*/cmdline"):
+        pid = cmdline.split("/")[2]
+        try:
+            with open(cmdline, "rb") as f:
+                args = f.read().decode(errors="replace")
+            if "--type=renderer" in args and profile in args:
+                with open(f"/proc/{pid}/task/{pid}/schedstat") as f:
+                    total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total
+
+
 def load():
     with open("/proc/loadavg") as f:
         return " ".join(f.read().split()[:3])
 
 
-def browser(work):
+def browser(profile):
     o = Options()
     o.binary_location = "/usr/bin/chromium"
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                  "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync",
-                 f"--user-data-dir={os.path.join(work, 'profile')}", "--window-size=1600,1000"):
+                 f"--user-data-dir={profile}", "--window-size=1600,1000"):
         o.add_argument(flag)
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
 
 
-def measure(d, page, name, runs):
+def measure(d, profile, page, name, runs):
     print(f"{name}: page {os.path.getsize(page)} bytes")
     d.get("about:blank")
     d.get("file://" + page)
@@ -81,29 +100,34 @@ def measure(d, page, name, runs):
     d.execute_script("binarioView.setView(0, 1e9)")
     length = d.execute_script("const v = binarioView.view(); return v[1] - v[0]")
     levels = max(1, math.ceil(math.log2(length / MIN_SPAN)))
-    # steps[k]: the steps that drew zoom level k (span length / 2^k), in and out.
+    # steps[k]: the steps that drew zoom level k (span length / 2^k), in and out,
+    # each as (redraw ms, with layout ms, main-thread CPU ms).
     steps = [[] for _ in range(levels + 1)]
+
+    def step(factor, at):
+        cpu = renderer_cpu_ns(profile)
+        ms, full, _ = d.execute_script(STEP, factor, at)
+        return ms, full, (renderer_cpu_ns(profile) - cpu) / 1e6
+
     for _ in range(runs):
         for place in (0.1, 0.5, 0.9):
             at = place * length
             d.execute_script("binarioView.setView(0, 1e9)")
             for k in range(1, levels + 1):
-                ms, full, _ = d.execute_script(STEP, 2, at)
-                steps[k].append((ms, full))
+                steps[k].append(step(2, at))
             for k in range(levels - 1, -1, -1):
-                ms, full, _ = d.execute_script(STEP, 0.5, at)
-                steps[k].append((ms, full))
-    print(f"  zoom level: span, then redraw median / max, with layout median / max (ms), "
-          f"{len(steps[1])} steps each")
+                steps[k].append(step(0.5, at))
+    print(f"  zoom level: span, then redraw median / max, with layout median / max, "
+          f"main-thread CPU median (ms), {len(steps[1])} steps each")
     worst = 0
     for k, row in enumerate(steps):
         if not row:
             continue
         span = max(length / 2 ** k, MIN_SPAN)
-        r, f = [s[0] for s in row], [s[1] for s in row]
+        r, f, c = ([s[i] for s in row] for i in range(3))
         worst = max(worst, max(f))
         print(f"  {k:2d} {span / 1000:9.2f} km  {statistics.median(r):6.1f} / {max(r):6.1f}"
-              f"   {statistics.median(f):6.1f} / {max(f):6.1f}")
+              f"   {statistics.median(f):6.1f} / {max(f):6.1f}   {statistics.median(c):6.1f}")
     d.execute_script("binarioView.setView(0, 1e9); binarioView.zoom(16)")
     pans = [d.execute_script(
         "const v = binarioView.view(), s = v[1] - v[0];"
@@ -129,10 +153,11 @@ def main():
                     os.path.join(example, "Lavena_Torre Alta_A 1-.txt"), "-o", builtin], check=True)
 
     print(f"load average before: {load()}")
-    d = browser(work)
+    profile = os.path.join(work, "profile")
+    d = browser(profile)
     try:
-        worst = measure(d, page, f"line of {length} m", runs)
-        worst_builtin = measure(d, builtin, "built-in scenario", runs)
+        worst = measure(d, profile, page, f"line of {length} m", runs)
+        worst_builtin = measure(d, profile, builtin, "built-in scenario", runs)
     finally:
         d.quit()
     print(f"load average after: {load()}")
