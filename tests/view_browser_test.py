@@ -108,6 +108,31 @@ def estimated_run_drawn(d, level):
     check(n >= 1, f"{level}: the estimated run is drawn ({n} sections)")
 
 
+def columns_keep_peaks(d):
+    # 4000 points over 40 pixel columns, a spike up and one down in column 17:
+    # the path keeps each column's lowest and highest point, in a few commands.
+    xs = [i / 100 for i in range(4000)]
+    ys = [50 + i % 7 for i in range(4000)]
+    ys[1712], ys[1750] = 0, 100
+    path = d.execute_script("return binarioView.columnPath(arguments[0], arguments[1])", xs, ys)
+    seen, x = {}, None
+    for cmd, args in re.findall(r"([MLV])([^MLV]*)", path):
+        nums = [float(v) for v in args.split()]
+        if cmd == "V":
+            y = nums[0]
+        else:
+            x, y = nums
+        seen.setdefault(int(x), []).append(y)
+    want = {}
+    for px, py in zip(xs, ys):
+        want.setdefault(int(px), []).append(py)
+    wrong = [c for c in want if c not in seen or
+             (min(seen[c]), max(seen[c])) != (min(want[c]), max(want[c]))]
+    check(not wrong and len(path) < 40 * 20,
+          f"pixel columns keep their lowest and highest point ({len(path)} characters,"
+          f" columns wrong: {wrong[:5]})")
+
+
 def console_errors(d):
     return [e for e in d.get_log("browser") if e["level"] == "SEVERE"]
 
@@ -155,6 +180,8 @@ def main():
         # Timed, not checked: a loaded machine would make it flaky. The aim is 1 s.
         check(paint is not None, "the page paints")
         print(f"info  first paint at {paint:.0f} ms after the navigation (aim: within 1 s)")
+
+        columns_keep_peaks(d)
 
         # A signal's record, on hover.
         signal = d.find_element(By.CSS_SELECTOR, "#svg .mark.signal")
