@@ -798,9 +798,10 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     auto scrivi = [&](int64_t sc, int64_t ec, const cella& valori) {
         int64_t x = progressiva_evento(sc);
         // A start at the threshold has no warning board; one a little past it has. A
-        // board under a station's mark shows itself by what the mark left of it, or by
-        // its approach steps; without either the cell stays free for another record
-        // under that mark, and the start stays at the threshold.
+        // board writes only dato2 besides what a station's mark replaces, so one under
+        // a mark shows itself by a dato2 that is the slowdown's and nothing else left,
+        // or by its approach steps; without either the cell stays free for another
+        // record under that mark, and the start stays at the threshold.
         if (x == soglia_avviso_rallentamento) {
             const int64_t cw = cella_avviso_rallentamento(x + 10);
             const cella* w = in(cw);
@@ -812,7 +813,8 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
             if (w && w->evento == evento_avviso_rallentamento) {
                 x += 10;
             } else if (w && w->evento == evento_stazione && w->dato2 == valori.dato2 &&
-                       !cop.presa[static_cast<size_t>(cw)] && (resti(*w) || passi)) {
+                       w->dato3 == 0 && w->dato4 == 0 && w->tempo == 0 &&
+                       !cop.presa[static_cast<size_t>(cw)] && (w->dato2 != 0 || passi)) {
                 cop.presa[static_cast<size_t>(cw)] = true;
                 x += 10;
             }
