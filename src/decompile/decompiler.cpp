@@ -788,13 +788,6 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
         return z && z->evento == evento_stazione && !cop.presa[static_cast<size_t>(c)] &&
                z->dato2 == r.dato2 && z->dato3 == r.dato3 && z->dato4 == 0 && z->tempo == 0;
     };
-    auto cerca = [&](int64_t da, auto&& va_bene) -> int64_t {
-        for (int64_t j = da + 1; j < n; ++j)
-            if (va_bene(j)) return j;
-        for (int64_t j = da - 1; j >= 0; --j)
-            if (va_bene(j)) return j;
-        return -1;
-    };
     auto scrivi = [&](int64_t sc, int64_t ec, const cella& valori) {
         int64_t x = progressiva_evento(sc);
         // A start at the threshold has no warning board; one a little past it has. A
@@ -882,10 +875,16 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     // Written in the order of their starts.
     for (const auto& [sc, ec] : coppie)
         scrivi(sc, ec >= 0 ? ec : sc, celle[static_cast<size_t>(sc)]);
-    for (int64_t ec = 0; ec < n; ++ec) {
+    // Ends left without a start had theirs under a station's mark: each takes the
+    // nearest such start behind it whose warning board agrees, else any such start
+    // behind it, the first end first; only the ends left then look ahead.
+    std::map<int64_t, int64_t> senza_inizio;  // end cell: start cell, or -1
+    for (int64_t ec = 0; ec < n; ++ec)
+        if (celle[static_cast<size_t>(ec)].evento == evento_fine_rallentamento &&
+            !usata[static_cast<size_t>(ec)])
+            senza_inizio[ec] = -1;
+    auto inizio_coperto = [&](int64_t ec, bool indietro) {
         const cella& e = celle[static_cast<size_t>(ec)];
-        if (e.evento != evento_fine_rallentamento || usata[static_cast<size_t>(ec)]) continue;
-        // Its start under a station's mark: the one whose warning board agrees, if any.
         auto avviso_concorde = [&](int64_t sc) {
             const int64_t x = progressiva_evento(sc);
             if (!ha_avviso_rallentamento(x)) return true;
@@ -894,15 +893,26 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
                           w->dato2 == e.dato2) ||
                          (w->evento == evento_stazione && w->dato2 == e.dato2));
         };
-        int64_t sc = cerca(ec, [&](int64_t j) { return coperta_come(j, e) && avviso_concorde(j); });
-        if (sc < 0) sc = cerca(ec, [&](int64_t j) { return coperta_come(j, e); });
+        const int64_t passo = indietro ? -1 : 1;
+        int64_t sc = -1;
+        for (int64_t j = ec + passo; j >= 0 && j < n && sc < 0; j += passo)
+            if (coperta_come(j, e) && avviso_concorde(j)) sc = j;
+        for (int64_t j = ec + passo; j >= 0 && j < n && sc < 0; j += passo)
+            if (coperta_come(j, e)) sc = j;
+        if (sc < 0) return;
+        cop.presa[static_cast<size_t>(sc)] = true;
+        senza_inizio[ec] = sc;
+    };
+    for (const auto& [ec, sc] : senza_inizio) inizio_coperto(ec, true);
+    for (const auto& [ec, sc] : senza_inizio)
+        if (sc < 0) inizio_coperto(ec, false);
+    for (const auto& [ec, sc] : senza_inizio) {
         if (sc < 0) {
             note.push_back("slowdown end board in cell " + std::to_string(ec) +
                            " has no start board");
             continue;
         }
-        cop.presa[static_cast<size_t>(sc)] = true;
-        scrivi(sc, ec, e);
+        scrivi(sc, ec, celle[static_cast<size_t>(ec)]);
     }
 }
 
