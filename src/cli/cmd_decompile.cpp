@@ -18,10 +18,10 @@
 #include "common/folder_exists.h"
 #include "common/set_journal.h"
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
 #include "decompile/decompiler.h"
 #include "decompile/round_trip.h"
 #include "formats/plan_shape.h"
+#include "model/format_facts.h"
 #include "platform/utf8_paths.h"
 
 namespace binario {

@@ -23,11 +23,11 @@
 #include "common/file_replace.h"
 #include "common/set_journal.h"
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
 #include "formats/compiled_limits.h"
 #include "formats/compiled_reader.h"
 #include "formats/compiled_records.h"
 #include "formats/plan_shape.h"
+#include "model/format_facts.h"
 #include "platform/utf8_paths.h"
 
 namespace binario {

@@ -26,7 +26,7 @@
 
 #include "common/file_replace.h"
 #include "compiler/scenario_loader.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/file_replace.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 #include "service/plan_stream.h"
 
 namespace binario {

@@ -31,7 +31,7 @@
 
 #include "common/file_replace.h"
 #include "compiler/plan_progress.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 
