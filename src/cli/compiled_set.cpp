@@ -6,7 +6,7 @@
 
 #include "cli/app.h"
 #include "common/file_names.h"
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 #include "formats/compiled_limits.h"
 #include "platform/utf8_paths.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 #include "model/track_model.h"
 #include "service/plan_stream.h"
 

@@ -29,8 +29,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/file_replace.h"
 #include "compiler/plan_progress.h"
+#include "file_set/file_replace.h"
 #include "model/track_model.h"
 
 namespace binario {
