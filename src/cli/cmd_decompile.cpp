@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/app.h"
+#include "cli/command_fault.h"
 #include "cli/commands.h"
-#include "cli/compiled_set.h"
 #include "cli/plural.h"
 #include "common/file_names.h"
 #include "common/folder_exists.h"
@@ -228,6 +228,9 @@ int esegui_decompile(const opzioni_decompile& o) {
     } catch (const errore_ricerca& e) {
         std::fprintf(stderr, "binario decompile: %s\n", e.messaggio.c_str());
         return e.stato;
+    } catch (const compiled_set_fault& f) {
+        std::fprintf(stderr, "binario decompile: %s\n", f.message.c_str());
+        return stato_di(f);
     }
 }
 

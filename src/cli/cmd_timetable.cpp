@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/app.h"
+#include "cli/command_fault.h"
 #include "cli/commands.h"
-#include "cli/compiled_set.h"
 #include "common/file_names.h"
 #include "common/folder_exists.h"
 #include "common/windows_1252.h"
@@ -281,6 +281,9 @@ int esegui_orario(const opzioni_orario& o) {
     } catch (const errore_ricerca& e) {
         std::fprintf(stderr, "binario timetable: %s\n", e.messaggio.c_str());
         return e.stato;
+    } catch (const compiled_set_fault& f) {
+        std::fprintf(stderr, "binario timetable: %s\n", f.message.c_str());
+        return stato_di(f);
     }
 }
 
