@@ -20,6 +20,7 @@
 #include "cli/commands.h"
 #include "cli/plural.h"
 #include "common/clock_time.h"
+#include "common/file_names.h"
 #include "common/windows_1252.h"
 #include "file_set/file_replace.h"
 #include "file_set/set_journal.h"
@@ -53,9 +54,9 @@ bool finisce_con(std::string_view s, std::string_view fine) {
 // The kind of a compiled file from the names the compiler gives them: the plan
 // file ends in "_linea.dat", the table file in ".sim", the cell file in ".dat".
 std::optional<std::string> tipo_da_nome(std::string_view percorso) {
-    if (finisce_con(percorso, "_linea.dat")) return "plan";
-    if (finisce_con(percorso, ".sim")) return "table";
-    if (finisce_con(percorso, ".dat")) return "cells";
+    if (finisce_con(percorso, coda_piano)) return "plan";
+    if (finisce_con(percorso, coda_tabella)) return "table";
+    if (finisce_con(percorso, coda_celle)) return "cells";
     return std::nullopt;
 }
 

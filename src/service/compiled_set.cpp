@@ -13,7 +13,7 @@ namespace binario {
 
 namespace {
 
-bool finisce_con(const std::string& s, const std::string& coda) {
+bool finisce_con(const std::string& s, std::string_view coda) {
     return s.size() >= coda.size() && s.compare(s.size() - coda.size(), coda.size(), coda) == 0;
 }
 
@@ -37,16 +37,16 @@ std::vector<scenario_trovato> cerca_scenari(const std::string& cartella,
         return std::binary_search(nomi.begin(), nomi.end(), n);
     };
     std::vector<scenario_trovato> trovati;
-    const std::string coda_piano = "_linea.dat";
     for (const std::string& piano : nomi) {
         if (!finisce_con(piano, coda_piano) || piano.size() == coda_piano.size()) continue;
         const std::string linea = piano.substr(0, piano.size() - coda_piano.size());
         for (const std::string& sim : nomi) {
             const std::string testa = linea + "_";
-            if (sim.size() <= testa.size() + 4 || sim.compare(0, testa.size(), testa) != 0 ||
-                !finisce_con(sim, ".sim"))
+            if (sim.size() <= testa.size() + coda_tabella.size() ||
+                sim.compare(0, testa.size(), testa) != 0 || !finisce_con(sim, coda_tabella))
                 continue;
-            const std::string treno = sim.substr(testa.size(), sim.size() - testa.size() - 4);
+            const std::string treno =
+                sim.substr(testa.size(), sim.size() - testa.size() - coda_tabella.size());
             if (presente(nome_file_celle(linea, treno))) trovati.push_back({linea, treno});
         }
     }
@@ -56,7 +56,7 @@ std::vector<scenario_trovato> cerca_scenari(const std::string& cartella,
 std::string elenco_nomi(const std::vector<std::string>& nomi) {
     std::string t;
     for (const std::string& n : nomi) {
-        if (!finisce_con(n, ".sim") && !finisce_con(n, ".dat")) continue;
+        if (!finisce_con(n, coda_tabella) && !finisce_con(n, coda_celle)) continue;
         t += t.empty() ? "" : ", ";
         t += "'" + n + "'";
     }
