@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/file_names.h"
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 #include "scenario_generator.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/record_cells.h"
 #include "compiler/scenario_loader.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 namespace {

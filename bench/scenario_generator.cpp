@@ -7,7 +7,7 @@
 
 #include "compiler/compile_driver.h"
 #include "compiler/scenario_loader.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 #include "running_time/timetable.h"
 
 namespace binario {

@@ -14,13 +14,13 @@
 
 #include "common/windows_1252.h"
 #include "compiler/compile_driver.h"
-#include "compiler/format_facts.h"
 #include "compiler/plan_progress.h"
 #include "formats/compiled_files.h"
 #include "formats/compiled_reader.h"
 #include "formats/compiled_records.h"
 #include "formats/item_reader.h"
 #include "formats/plan_shape.h"
+#include "model/format_facts.h"
 
 namespace binario::fuzz {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_replace.h"
-#include "common/set_journal.h"
+#include "file_set/file_replace.h"
+#include "file_set/set_journal.h"
 #include "fuzz/fuzz_entries.h"
 #include "platform/folder_lock.h"
 #include "platform/temp_files.h"

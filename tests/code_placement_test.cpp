@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 namespace {

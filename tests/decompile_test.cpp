@@ -10,12 +10,12 @@
 
 #include "common/text_file_writer.h"
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
 #include "decompile/decompiler.h"
 #include "decompile/round_trip.h"
 #include "formats/compiled_files.h"
+#include "model/format_facts.h"
 #include "random_scenario.h"
 #include "scenario_generator.h"
 #include "tests/test_support.h"

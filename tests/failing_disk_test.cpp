@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "common/file_names.h"
-#include "common/file_replace.h"
-#include "common/set_journal.h"
 #include "common/text_file_writer.h"
 #include "compiler/compile_driver.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
+#include "file_set/file_replace.h"
+#include "file_set/set_journal.h"
 #include "formats/compiled_files.h"
 #include "service/compiled_output.h"
 #include "test_support.h"

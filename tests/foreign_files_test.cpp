@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "common/file_names.h"
-#include "common/file_replace.h"
-#include "common/set_journal.h"
 #include "common/text_file_writer.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
+#include "file_set/file_replace.h"
+#include "file_set/set_journal.h"
 #include "platform/utf8_paths.h"
 #include "service/compile_service.h"
 #include "test_support.h"

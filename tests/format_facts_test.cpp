@@ -1,6 +1,6 @@
 // The named facts of the format: the chainage rules at their ties and the error
 // numbers, which the documentation of the errors must list one for one.
-#include "compiler/format_facts.h"
+#include "model/format_facts.h"
 
 #include <gtest/gtest.h>
 

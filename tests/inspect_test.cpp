@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/format_facts.h"
-#include "compiler/track_plan.h"
 #include "formats/compiled_files.h"
+#include "model/format_facts.h"
+#include "model/track_plan.h"
 #include "platform/utf8_paths.h"
 #include "test_support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/scenario_loader.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 #include "test_support.h"
 
 namespace binario {

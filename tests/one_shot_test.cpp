@@ -11,7 +11,7 @@
 
 #include "cli/app.h"
 #include "common/file_names.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 #include "test_support.h"
 
 #ifdef _WIN32

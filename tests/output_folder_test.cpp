@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "common/file_names.h"
-#include "common/file_replace.h"
-#include "common/set_journal.h"
 #include "common/text_file_writer.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
+#include "file_set/file_replace.h"
+#include "file_set/set_journal.h"
 #include "formats/compiled_limits.h"
 #include "fuzz/fuzz_entries.h"
 #include "platform/folder_lock.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 #include "formats/compiled_files.h"
 #include "test_support.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/file_names.h"
-#include "common/file_replace.h"
 #include "compiler/compile_driver.h"
+#include "file_set/file_replace.h"
 #include "formats/compiled_files.h"
 #include "service/compiled_output.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 #include "test_support.h"
 
 namespace binario {

@@ -11,8 +11,8 @@
 
 #include "cli/command_names.h"
 #include "cli/commands.h"
-#include "compiler/format_facts.h"
 #include "compiler/warning_names.h"
+#include "model/format_facts.h"
 #include "run/one_shot.h"
 #include "run/platform.h"
 

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "cli/app.h"
+#include "cli/command_fault.h"
 #include "cli/commands.h"
-#include "cli/compiled_set.h"
 #include "cli/plural.h"
 #include "common/file_names.h"
-#include "common/file_replace.h"
 #include "common/folder_exists.h"
-#include "common/set_journal.h"
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
 #include "decompile/decompiler.h"
 #include "decompile/round_trip.h"
+#include "file_set/file_replace.h"
+#include "file_set/set_journal.h"
 #include "formats/plan_shape.h"
+#include "model/format_facts.h"
 #include "platform/utf8_paths.h"
 
 namespace binario {
@@ -228,6 +228,9 @@ int esegui_decompile(const opzioni_decompile& o) {
     } catch (const errore_ricerca& e) {
         std::fprintf(stderr, "binario decompile: %s\n", e.messaggio.c_str());
         return e.stato;
+    } catch (const compiled_set_fault& f) {
+        std::fprintf(stderr, "binario decompile: %s\n", f.message.c_str());
+        return stato_di(f);
     }
 }
 

@@ -8,11 +8,11 @@
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "common/file_names.h"
-#include "common/file_replace.h"
 #include "common/output_folder.h"
 #include "common/text_file_writer.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
+#include "file_set/file_replace.h"
 #include "platform/utf8_paths.h"
 #include "service/scenario_names.h"
 

@@ -20,14 +20,15 @@
 #include "cli/commands.h"
 #include "cli/plural.h"
 #include "common/clock_time.h"
-#include "common/file_replace.h"
-#include "common/set_journal.h"
+#include "common/file_names.h"
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
+#include "file_set/file_replace.h"
+#include "file_set/set_journal.h"
 #include "formats/compiled_limits.h"
 #include "formats/compiled_reader.h"
 #include "formats/compiled_records.h"
 #include "formats/plan_shape.h"
+#include "model/format_facts.h"
 #include "platform/utf8_paths.h"
 
 namespace binario {
@@ -53,9 +54,9 @@ bool finisce_con(std::string_view s, std::string_view fine) {
 // The kind of a compiled file from the names the compiler gives them: the plan
 // file ends in "_linea.dat", the table file in ".sim", the cell file in ".dat".
 std::optional<std::string> tipo_da_nome(std::string_view percorso) {
-    if (finisce_con(percorso, "_linea.dat")) return "plan";
-    if (finisce_con(percorso, ".sim")) return "table";
-    if (finisce_con(percorso, ".dat")) return "cells";
+    if (finisce_con(percorso, coda_piano)) return "plan";
+    if (finisce_con(percorso, coda_tabella)) return "table";
+    if (finisce_con(percorso, coda_celle)) return "cells";
     return std::nullopt;
 }
 

@@ -6,7 +6,7 @@
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "common/folder_exists.h"
-#include "common/set_journal.h"
+#include "file_set/set_journal.h"
 #include "platform/folder_lock.h"
 
 namespace binario {

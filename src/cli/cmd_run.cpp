@@ -4,8 +4,8 @@
 
 #include "cli/app.h"
 #include "cli/commands.h"
-#include "common/file_replace.h"
 #include "common/folder_exists.h"
+#include "file_set/file_replace.h"
 #include "run/diagnostics_report.h"
 #include "run/one_shot.h"
 #include "run/platform.h"

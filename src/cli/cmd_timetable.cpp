@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "cli/app.h"
+#include "cli/command_fault.h"
 #include "cli/commands.h"
-#include "cli/compiled_set.h"
 #include "common/file_names.h"
 #include "common/folder_exists.h"
-#include "common/set_journal.h"
 #include "common/windows_1252.h"
+#include "file_set/set_journal.h"
 #include "formats/compiled_reader.h"
 #include "formats/plan_shape.h"
 #include "run/diagnostics_report.h"
@@ -281,6 +281,9 @@ int esegui_orario(const opzioni_orario& o) {
     } catch (const errore_ricerca& e) {
         std::fprintf(stderr, "binario timetable: %s\n", e.messaggio.c_str());
         return e.stato;
+    } catch (const compiled_set_fault& f) {
+        std::fprintf(stderr, "binario timetable: %s\n", f.message.c_str());
+        return stato_di(f);
     }
 }
 

@@ -5,14 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "cli/app.h"
-#include "cli/compiled_set.h"
+#include "cli/command_fault.h"
 #include "common/file_names.h"
-#include "common/file_replace.h"
 #include "common/folder_exists.h"
-#include "common/set_journal.h"
+#include "file_set/file_replace.h"
+#include "file_set/set_journal.h"
 #include "formats/compiled_limits.h"
 #include "formats/plan_shape.h"
 #include "platform/utf8_paths.h"
@@ -118,36 +119,31 @@ void da_sorgenti(const richiesta_disegno& o, scenario_letto& s) {
 scenario_trovato scegli_scenario(const richiesta_disegno& o) {
     try {
         return binario::scegli_scenario(o.compilati, o.linea, o.treno);
-    } catch (const errore_ricerca& e) {
-        fallisci(e.stato, "%s", e.messaggio.c_str());
+    } catch (const compiled_set_fault& f) {
+        fallisci(stato_di(f), "%s", f.message.c_str());
     }
 }
 
+// The reading and decoding rules of a compiled set are the library's
+// (service/compiled_set.h); a fault ends the command.
 std::string leggi_compilato(const std::string& percorso, const char* tipo, bool facoltativo,
                             bool& assente) {
-    assente = false;
     try {
-        return leggi_file(percorso, byte_massimi_compilato(tipo));
-    } catch (const file_troppo_grande&) {
-        fallisci(
-            exit_bad_data, "'%s': larger than any %s file the compiler writes (%llu bytes at most)",
-            percorso.c_str(), tipo, static_cast<unsigned long long>(byte_massimi_compilato(tipo)));
-    } catch (const file_error& e) {
-        std::error_code ec;
-        if (facoltativo && !std::filesystem::exists(path_from_utf8(percorso), ec) && !ec) {
-            assente = true;
-            return {};
-        }
-        fallisci(exit_io, "cannot read '%s': %s", percorso.c_str(), e.motivo().c_str());
+        std::optional<std::string> dati = leggi_file_compilato(percorso, tipo, facoltativo);
+        assente = !dati;
+        return dati ? std::move(*dati) : std::string();
+    } catch (const compiled_set_fault& f) {
+        fallisci(stato_di(f), "%s", f.message.c_str());
     }
 }
 
 template <typename T>
 T decodificato(esito_decodifica<T> esito, const std::string& percorso, const char* tipo) {
-    if (!esito.valido())
-        fallisci(exit_bad_data, "'%s': malformed %s file at byte %zu: %s", percorso.c_str(), tipo,
-                 esito.errore->offset, esito.errore->motivo.c_str());
-    return std::move(esito.dati);
+    try {
+        return decodificato_o_errore(std::move(esito), percorso, tipo);
+    } catch (const compiled_set_fault& f) {
+        fallisci(stato_di(f), "%s", f.message.c_str());
+    }
 }
 
 void da_compilati(const richiesta_disegno& o, scenario_letto& letto) {

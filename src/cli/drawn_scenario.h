@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/track_model.h"
 #include "formats/compiled_reader.h"
+#include "model/track_model.h"
 #include "render/drawing_content.h"
 
 namespace binario {

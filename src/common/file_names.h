@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace binario {
 
@@ -21,14 +22,20 @@ inline std::string nome_file_rallentamenti(const std::string& linea, const std::
 inline std::string nome_file_scheda(const std::string& linea, const std::string& treno) {
     return linea + "_" + treno + "_" + "scheda_treno.txt";
 }
+// How the names of the three compiled files end; the readers that find a set in a
+// folder or tell a file's kind from its name use the same.
+inline constexpr std::string_view coda_piano = "_linea.dat";
+inline constexpr std::string_view coda_tabella = ".sim";
+inline constexpr std::string_view coda_celle = ".dat";
+
 inline std::string nome_file_piano(const std::string& linea) {
-    return linea + "_linea.dat";
+    return linea + std::string(coda_piano);
 }
 inline std::string nome_file_tabella(const std::string& linea, const std::string& treno) {
-    return linea + "_" + treno + ".sim";
+    return linea + "_" + treno + std::string(coda_tabella);
 }
 inline std::string nome_file_celle(const std::string& linea, const std::string& treno) {
-    return linea + "_" + treno + ".dat";
+    return linea + "_" + treno + std::string(coda_celle);
 }
 
 // Full name of a file in a folder: the folder as given, "/", the file name.

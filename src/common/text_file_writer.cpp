@@ -1,6 +1,6 @@
 #include "common/text_file_writer.h"
 
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 
 namespace binario {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 

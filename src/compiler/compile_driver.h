@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "compiler/scenario_loader.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 

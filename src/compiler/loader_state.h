@@ -15,8 +15,8 @@
 
 #include "compiler/loader_warnings.h"
 #include "compiler/scenario_loader.h"
-#include "compiler/track_model.h"
 #include "formats/item_reader.h"
+#include "model/track_model.h"
 
 namespace binario {
 

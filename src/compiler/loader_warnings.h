@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 

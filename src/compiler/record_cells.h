@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "compiler/format_facts.h"
+#include "model/format_facts.h"
 
 namespace binario {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "compiler/plan_progress.h"
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 

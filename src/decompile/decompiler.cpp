@@ -10,12 +10,12 @@
 
 #include "common/rounding.h"
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
 #include "compiler/record_cells.h"
 #include "compiler/recorders.h"
-#include "compiler/track_plan.h"
 #include "decompile/round_trip.h"
 #include "formats/compiled_records.h"
+#include "model/format_facts.h"
+#include "model/track_plan.h"
 
 namespace binario {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/track_model.h"
 #include "formats/compiled_reader.h"
+#include "model/track_model.h"
 
 namespace binario {
 

@@ -6,9 +6,9 @@
 
 #include "common/file_names.h"
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
 #include "formats/compiled_files.h"
 #include "formats/compiled_records.h"
+#include "model/format_facts.h"
 #include "service/compile_service.h"
 
 namespace binario {

@@ -10,8 +10,8 @@
 #include <type_traits>
 
 #include "common/byte_encoding.h"
-#include "compiler/format_facts.h"
-#include "compiler/track_model.h"
+#include "model/format_facts.h"
+#include "model/track_model.h"
 
 namespace binario {
 

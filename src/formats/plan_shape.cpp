@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "compiler/format_facts.h"
 #include "formats/compiled_limits.h"
+#include "model/format_facts.h"
 
 namespace binario {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "compiler/track_plan.h"
 #include "formats/compiled_reader.h"
+#include "model/track_plan.h"
 
 namespace binario {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/track_model.h"
 #include "lsp/text_positions.h"
+#include "model/track_model.h"
 
 namespace binario::lsp {
 

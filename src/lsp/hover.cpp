@@ -4,10 +4,10 @@
 
 #include "common/clock_time.h"
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
 #include "compiler/record_cells.h"
 #include "lsp/editor_features.h"
 #include "lsp/text_positions.h"
+#include "model/format_facts.h"
 
 namespace binario::lsp {
 

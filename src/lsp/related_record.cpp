@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "compiler/format_facts.h"
 #include "compiler/record_cells.h"
 #include "lsp/record_guide.h"
 #include "lsp/scenario_check.h"
 #include "lsp/text_positions.h"
+#include "model/format_facts.h"
 
 namespace binario::lsp {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario::lsp {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/track_model.h"
 #include "lsp/document_store.h"
+#include "model/track_model.h"
 
 namespace binario::lsp {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/file_replace.h"
+#include "platform/file_error.h"
 
 namespace binario::lock_system {
 

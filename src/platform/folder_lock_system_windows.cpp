@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "common/file_replace.h"
+#include "platform/file_error.h"
 #include "platform/folder_lock.h"
 #include "platform/folder_lock_system.h"
 #include "platform/posix_windows.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 namespace binario {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "compiler/format_facts.h"
 #include "formats/compiled_records.h"
+#include "model/format_facts.h"
 #include "running_time/timetable.h"
 
 namespace binario {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
+#include "model/format_facts.h"
 #include "render/label_placement.h"
 #include "render/polyline.h"
 #include "render/svg_text.h"

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "common/file_names.h"
-#include "common/file_replace.h"
 #include "common/text_file_writer.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
 #include "documents/line_notes.h"
 #include "documents/slowdown_order.h"
 #include "documents/train_sheet.h"
+#include "file_set/file_replace.h"
 #include "run/platform.h"
 #include "service/source_files.h"
 

@@ -5,8 +5,8 @@
 #include <deque>
 #include <set>
 
-#include "compiler/format_facts.h"
 #include "formats/compiled_records.h"
+#include "model/format_facts.h"
 
 namespace binario {
 

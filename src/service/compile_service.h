@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "common/file_replace.h"
 #include "compiler/scenario_loader.h"
-#include "compiler/track_model.h"
+#include "file_set/file_replace.h"
+#include "model/track_model.h"
 
 namespace binario {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_replace.h"
-#include "compiler/track_model.h"
+#include "file_set/file_replace.h"
+#include "model/track_model.h"
 #include "service/plan_stream.h"
 
 namespace binario {

@@ -29,9 +29,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/file_replace.h"
 #include "compiler/plan_progress.h"
-#include "compiler/track_model.h"
+#include "file_set/file_replace.h"
+#include "model/track_model.h"
 
 namespace binario {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/file_names.h"
-#include "compiler/format_facts.h"
+#include "model/format_facts.h"
 #include "running_time/timetable.h"
 
 namespace binario {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/file_names.h"
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 #include "platform/utf8_paths.h"
 
 namespace binario {

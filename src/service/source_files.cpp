@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 
 namespace binario {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 #include "service/compile_service.h"
 
 namespace binario {

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "common/windows_1252.h"
-#include "compiler/format_facts.h"
 #include "formats/compiled_records.h"
 #include "lsp/record_guide.h"
+#include "model/format_facts.h"
 #include "render/polyline.h"
 
 namespace binario {

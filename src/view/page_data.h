@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 #include "render/drawing_content.h"
 
 namespace binario {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/large_array.h"
-#include "compiler/format_facts.h"
+#include "model/format_facts.h"
 
 namespace binario {
 

@@ -1,4 +1,4 @@
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/set_journal.h"
+#include "file_set/set_journal.h"
 #include "platform/folder_lock.h"
 #include "platform/temp_files.h"
 

@@ -1,4 +1,4 @@
-#include "compiler/track_plan.h"
+#include "model/track_plan.h"
 
 #include <algorithm>
 #include <stdexcept>

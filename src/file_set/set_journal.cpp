@@ -1,4 +1,4 @@
-#include "common/set_journal.h"
+#include "file_set/set_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

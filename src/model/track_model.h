@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/format_facts.h"
-#include "compiler/track_plan.h"
+#include "model/format_facts.h"
+#include "model/track_plan.h"
 
 namespace binario {
 

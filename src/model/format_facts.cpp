@@ -1,4 +1,4 @@
-#include "compiler/format_facts.h"
+#include "model/format_facts.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "compiler/track_model.h"
+#include "model/track_model.h"
 
 #include <utility>
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_replace.h"
+#include "file_set/file_replace.h"
 
 namespace binario {
 

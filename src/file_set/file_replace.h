@@ -18,22 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_error.h"
 #include "platform/folder_lock.h"
 
 namespace binario {
-
-// A failure of the platform: names the file and the operating system's reason.
-class file_error : public std::runtime_error {
-  public:
-    file_error(const std::string& percorso, const std::string& motivo)
-        : std::runtime_error(percorso + ": " + motivo), percorso_(percorso), motivo_(motivo) {}
-    const std::string& percorso() const { return percorso_; }
-    const std::string& motivo() const { return motivo_; }
-
-  private:
-    std::string percorso_;
-    std::string motivo_;
-};
 
 // A set written in part: the error tells what the folder holds afterwards.
 class errore_insieme : public file_error {

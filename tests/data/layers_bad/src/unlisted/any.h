@@ -1,0 +1,2 @@
+// A planted fault for the layer check: a folder that the layer table does not list.
+#pragma once
