@@ -37,8 +37,9 @@ std::string cell_text(const scenario_result& r, int64_t c) {
     s += "; dato1 " + number(z.dato1) + ", dato2 " + number(z.dato2) + ", dato3 " +
          number(z.dato3) + ", dato4 " + number(z.dato4) + ", tempo " + number(z.tempo) +
          ", marca " + number(z.marca) + ", galleria " + number(z.galleria) + "; speed " +
-         number(z.velocita * 5) + " km/h, gradient " + signed_number(z.pendenza - 100) +
-         ", adhesion " + number(z.aderenza) + " %";
+         number(kmh_di_velocita(z.velocita)) + " km/h, gradient " +
+         signed_number(per_mille_di_pendenza(z.pendenza)) + ", adhesion " + number(z.aderenza) +
+         " %";
     return s;
 }
 
@@ -61,9 +62,9 @@ reading read(const record_kind& k, const record_line& l, const scenario_result* 
     switch (k.id) {
         case lunghezza:
             out.words = "The line is " + number(n(0)) + " m long: cells 0 to " +
-                        number(cella_profilo(n(0) + 7000)) +
-                        ", 50 m each, reaching 7000 m past "
-                        "its end.";
+                        number(cella_profilo(n(0) + metri_oltre_la_fine)) + ", " +
+                        number(metri_cella) + " m each, reaching " + number(metri_oltre_la_fine) +
+                        " m past its end.";
             if (t)
                 out.compiled.push_back("table row " + number(riga_valori_generali) +
                                        ": line length " +
