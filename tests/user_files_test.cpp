@@ -44,7 +44,7 @@ struct impronta {
 
 impronta impronta_di(const std::string& percorso) {
     impronta i;
-    const std::wstring w = wide_da_utf8(percorso);
+    const std::wstring w = wide_from_utf8(percorso);
     const HANDLE h = ::CreateFileW(
         w.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
