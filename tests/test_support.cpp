@@ -67,6 +67,16 @@ esito_processo esegui_binario(const std::vector<std::string>& argomenti,
     return esegui_binario_con({}, argomenti, cartella_lavoro, ingresso);
 }
 
+::testing::AssertionResult comando_registrato(const std::string& nome) {
+    const esito_processo r = esegui_binario({nome, "--help"});
+    if (r.stato == 0 && r.out.find("binario " + nome) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "'binario " << nome << " --help' does not describe the command (exit status "
+           << r.stato << "), so the test that drives it cannot run:\n"
+           << r.out.substr(0, 1000) << r.err.substr(0, 1000);
+}
+
 #ifdef _WIN32
 
 namespace {
