@@ -35,7 +35,7 @@ std::optional<std::string> leggi(const std::string& p) {
 
 // Without the file that carries the folder's lock on Windows (folder_lock.h).
 std::vector<std::string> elenco(const std::string& cartella) {
-    std::vector<std::string> v = nomi_in_cartella(cartella);
+    std::vector<std::string> v = names_in_folder(cartella);
 #ifdef _WIN32
     v.erase(std::remove(v.begin(), v.end(), nome_file_blocco), v.end());
 #endif
@@ -49,7 +49,7 @@ std::string cartella_nuova() {
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) return {};
     for (int i = 0; i < 100; ++i) {
-        const std::filesystem::path p = base / ("binario-fuzz-set." + suffisso_casuale());
+        const std::filesystem::path p = base / ("binario-fuzz-set." + random_suffix());
         if (std::filesystem::create_directory(p, ec)) return path_to_utf8(p);
         if (ec) return {};
     }
@@ -57,7 +57,7 @@ std::string cartella_nuova() {
 }
 
 void svuota(const std::string& cartella) {
-    for (const std::string& n : nomi_in_cartella(cartella)) ::unlink((cartella + "/" + n).c_str());
+    for (const std::string& n : names_in_folder(cartella)) ::unlink((cartella + "/" + n).c_str());
     ::rmdir(cartella.c_str());
 }
 

@@ -312,18 +312,10 @@ TEST(FailingDisk, FolderWhereAnOutputFileShouldBe) {
     }
 }
 
-bool comando_registrato(const std::string& nome) {
-    const auto r = test::esegui_binario({nome, "--help"});
-    return r.stato == 0 && r.out.find("binario " + nome) != std::string::npos;
-}
-
 TEST(FailingDisk, CommandLineReportsTheFileAndFails) {
     for (const char* comando : {"run", "compile"}) {
         SCOPED_TRACE(comando);
-        if (!comando_registrato(comando)) {
-            std::printf("'binario %s' is not registered: not tested\n", comando);
-            continue;
-        }
+        ASSERT_TRUE(test::comando_registrato(comando));
         cartella_temporanea c;
         std::vector<std::string> argomenti;
         if (std::string(comando) == "run") {
@@ -501,7 +493,7 @@ TEST(FailingDisk, KilledDuringTheOneShotRun) {
 }
 
 TEST(FailingDisk, KilledDuringTheCompileOfALongLine) {
-    if (!comando_registrato("compile")) GTEST_SKIP() << "'binario compile' is not registered";
+    ASSERT_TRUE(test::comando_registrato("compile"));
     uccidi_durante_la_scrittura("compile", [](const cartella_temporanea& c) {
         test::scrivi(c.file(nome_file_linea(linea)),
                      "[generale]\r\nlunghezza percorso, 1000000\r\n[fine]\r\n");

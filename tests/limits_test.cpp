@@ -149,11 +149,6 @@ misura in_un_figlio(const std::function<int()>& lavoro) {
 }
 #endif
 
-bool comando_registrato(const std::string& nome) {
-    const auto r = test::esegui_binario({nome, "--help"});
-    return r.stato == 0 && r.out.find("binario " + nome) != std::string::npos;
-}
-
 // ---- The longest line ----------------------------------------------------------
 
 TEST(Limits, LongestLineCompilesToATwentyMegabytePlan) {
@@ -181,7 +176,7 @@ TEST(Limits, LongestLineTimeAndPeakMemory) {
     EXPECT_LT(r.secondi, secondi_massimi);
     EXPECT_LT(r.picco_mb, picco_massimo_mb);
 
-    if (!comando_registrato("compile")) GTEST_SKIP() << "'binario compile' is not registered";
+    ASSERT_TRUE(test::comando_registrato("compile"));
 #ifdef _WIN32
     GTEST_SKIP() << "the command's peak memory is measured in a forked child (wait4)";
 #endif
@@ -337,7 +332,7 @@ TEST(Limits, TextsLongerThanATableRecordAreRefusedCleanly) {
         EXPECT_EQ(c->m.errore_numero, 25) << messaggi(c->m);
     }
 
-    if (!comando_registrato("compile")) GTEST_SKIP() << "'binario compile' is not registered";
+    ASSERT_TRUE(test::comando_registrato("compile"));
     cartella_temporanea cartella;
     test::scrivi(cartella.file("L_linea.txt"), linea_incorporata());
     test::scrivi(cartella.file("L_T-.txt"), treno);
@@ -473,10 +468,7 @@ TEST(Limits, FolderGivenAsASourceFile) {
     test::scrivi(cartella.file("Cartella_T-.txt"), treno_incorporato());
     for (const char* comando : {"check", "compile"}) {
         SCOPED_TRACE(comando);
-        if (!comando_registrato(comando)) {
-            std::printf("'binario %s' is not registered: not tested\n", comando);
-            continue;
-        }
+        ASSERT_TRUE(test::comando_registrato(comando));
         std::vector<std::string> argomenti = {comando, dir, cartella.file("Cartella_T-.txt")};
         if (std::string(comando) == "compile")
             argomenti.insert(argomenti.end(), {"--out", cartella.percorso()});

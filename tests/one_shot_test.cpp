@@ -310,15 +310,15 @@ TEST(OneShotErrorReport, WithoutAConsoleTheStopGoesToTheMessageBox) {
 TEST(OneShotErrorReport, ARedirectedStandardErrorTakesTheStop) {
     HANDLE lettura = nullptr, scrittura = nullptr;
     ASSERT_TRUE(::CreatePipe(&lettura, &scrittura, nullptr, 0));
-    EXPECT_FALSE(arresto_in_finestra(scrittura));
+    EXPECT_FALSE(output_reaches_no_one(scrittura));
     ::CloseHandle(lettura);
     ::CloseHandle(scrittura);
     test::cartella_temporanea dir;
-    const std::wstring nome = wide_da_utf8(dir.file("err.txt"));
+    const std::wstring nome = wide_from_utf8(dir.file("err.txt"));
     HANDLE file = ::CreateFileW(nome.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(arresto_in_finestra(file));
+    EXPECT_FALSE(output_reaches_no_one(file));
     ::CloseHandle(file);
 }
 #endif

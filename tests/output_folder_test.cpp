@@ -286,7 +286,7 @@ TEST(OutputFolder, TemporaryNamesDifferWithinAProcessAndAfterFork) {
 #else
     std::set<std::string> visti;
     for (int i = 0; i < 10000; ++i) {
-        const std::string n = suffisso_casuale();
+        const std::string n = random_suffix();
         ASSERT_EQ(n.size(), 16u);
         ASSERT_TRUE(visti.insert(n).second) << n;
     }
@@ -295,12 +295,12 @@ TEST(OutputFolder, TemporaryNamesDifferWithinAProcessAndAfterFork) {
     const pid_t figlio = ::fork();
     ASSERT_GE(figlio, 0);
     if (figlio == 0) {
-        const std::string n = suffisso_casuale();
+        const std::string n = random_suffix();
         const ssize_t scritti = ::write(tubo[1], n.data(), n.size());
         ::_exit(scritti == static_cast<ssize_t>(n.size()) ? 0 : 1);
     }
     ::close(tubo[1]);
-    const std::string del_padre = suffisso_casuale();
+    const std::string del_padre = random_suffix();
     char b[16];
     ASSERT_EQ(::read(tubo[0], b, sizeof b), static_cast<ssize_t>(sizeof b));
     ::close(tubo[0]);

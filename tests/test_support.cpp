@@ -38,7 +38,7 @@ sorgente da_testo(const std::string& nome, const std::string& testo) {
 cartella_temporanea::cartella_temporanea() {
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int i = 0; i < 100; ++i) {
-        const std::filesystem::path p = base / ("binario-test-" + suffisso_casuale());
+        const std::filesystem::path p = base / ("binario-test-" + random_suffix());
         if (std::filesystem::create_directory(p)) {
             percorso_ = path_to_utf8(p);
             return;
@@ -65,6 +65,16 @@ cartella_temporanea::~cartella_temporanea() {
 esito_processo esegui_binario(const std::vector<std::string>& argomenti,
                               const std::string& cartella_lavoro, const std::string& ingresso) {
     return esegui_binario_con({}, argomenti, cartella_lavoro, ingresso);
+}
+
+::testing::AssertionResult comando_registrato(const std::string& nome) {
+    const esito_processo r = esegui_binario({nome, "--help"});
+    if (r.stato == 0 && r.out.find("binario " + nome) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "'binario " << nome << " --help' does not describe the command (exit status "
+           << r.stato << "), so the test that drives it cannot run:\n"
+           << r.out.substr(0, 1000) << r.err.substr(0, 1000);
 }
 
 #ifdef _WIN32
@@ -96,7 +106,7 @@ std::wstring argomento_quotato(const std::wstring& a) {
 
 HANDLE apri_ereditabile(const std::string& percorso, bool scrittura) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    const std::wstring w = wide_da_utf8(percorso);
+    const std::wstring w = wide_from_utf8(percorso);
     HANDLE h =
         ::CreateFileW(w.c_str(), scrittura ? GENERIC_WRITE : GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
@@ -111,9 +121,9 @@ HANDLE avvia_con(const std::string& programma, const std::vector<std::string>& d
                  const std::vector<std::string>& argomenti, const std::string& cartella_lavoro,
                  HANDLE in, HANDLE out, HANDLE err) {
     if (!davanti.empty()) throw std::runtime_error("no wrapper programs on Windows");
-    const std::wstring exe = wide_da_utf8(programma);
+    const std::wstring exe = wide_from_utf8(programma);
     std::wstring riga = argomento_quotato(exe);
-    for (const std::string& a : argomenti) riga += L" " + argomento_quotato(wide_da_utf8(a));
+    for (const std::string& a : argomenti) riga += L" " + argomento_quotato(wide_from_utf8(a));
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -121,7 +131,7 @@ HANDLE avvia_con(const std::string& programma, const std::vector<std::string>& d
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
-    const std::wstring cartella = wide_da_utf8(cartella_lavoro);
+    const std::wstring cartella = wide_from_utf8(cartella_lavoro);
     if (!::CreateProcessW(exe.c_str(), riga.data(), nullptr, nullptr, TRUE, 0, nullptr,
                           cartella_lavoro.empty() ? nullptr : cartella.c_str(), &si, &pi))
         throw std::runtime_error("cannot start " + programma);

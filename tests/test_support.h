@@ -16,6 +16,8 @@
 #define BINARIO_SOTTO_SANITIZER 0
 #endif
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -60,6 +62,12 @@ esito_processo esegui_binario_con(const std::vector<std::string>& davanti,
 esito_processo esegui_programma(const std::string& programma,
                                 const std::vector<std::string>& argomenti,
                                 const std::string& cartella_lavoro = "");
+
+// Succeeds when `binario nome --help` runs and names the command. A test that
+// drives a command through the program asserts it first, so that a renamed
+// command or a help text that no longer names it fails the test instead of
+// letting it pass without running.
+::testing::AssertionResult comando_registrato(const std::string& nome);
 
 // A binario started in the background (under `davanti` when not empty, Linux
 // only), its output thrown away. attendi() must be called once to end it.

@@ -44,7 +44,7 @@ struct impronta {
 
 impronta impronta_di(const std::string& percorso) {
     impronta i;
-    const std::wstring w = wide_da_utf8(percorso);
+    const std::wstring w = wide_from_utf8(percorso);
     const HANDLE h = ::CreateFileW(
         w.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -99,11 +99,6 @@ void invariato(const std::string& percorso, const impronta& prima) {
     EXPECT_EQ(ora.mtime_ns, prima.mtime_ns) << percorso << ": modified";
     EXPECT_EQ(ora.ctime_s, prima.ctime_s) << percorso << ": status changed";
     EXPECT_EQ(ora.ctime_ns, prima.ctime_ns) << percorso << ": status changed";
-}
-
-bool comando_registrato(const std::string& nome) {
-    const auto r = test::esegui_binario({nome, "--help"});
-    return r.stato == 0 && r.out.find("binario " + nome) != std::string::npos;
 }
 
 const std::string linea = "Lavena_Torre Alta";
@@ -181,8 +176,7 @@ void nessun_file_toccato(
     const std::string& comando,
     const std::function<std::vector<std::string>(const cartella_utente&)>& argomenti,
     bool scrive_in_uscite) {
-    if (!comando_registrato(comando))
-        GTEST_SKIP() << "'binario " << comando << "' is not registered";
+    ASSERT_TRUE(test::comando_registrato(comando));
     for (const scenario& s : scenari()) {
         SCOPED_TRACE(std::string(comando) + ", " + s.nome);
         cartella_utente u(s.linea, s.treno);
@@ -261,10 +255,7 @@ TEST(UserFiles, AnOutputNeverReplacesAnInput) {
     };
     for (const caso& k : casi) {
         SCOPED_TRACE(k.comando);
-        if (!comando_registrato(k.comando)) {
-            std::printf("'binario %s' is not registered: not tested\n", k.comando);
-            continue;
-        }
+        ASSERT_TRUE(test::comando_registrato(k.comando));
         cartella_utente u(linea_incorporata(), treno_incorporato());
         const std::vector<std::string> argomenti = k.argomenti(u);
         const auto prima = u.fotografa();
@@ -278,7 +269,7 @@ TEST(UserFiles, AnOutputNeverReplacesAnInput) {
 
 // inspect reads compiled files: whole, cut short, of the wrong kind, as JSON.
 TEST(UserFiles, InspectOnlyReadsTheFile) {
-    if (!comando_registrato("inspect")) GTEST_SKIP() << "'binario inspect' is not registered";
+    ASSERT_TRUE(test::comando_registrato("inspect"));
     cartella_temporanea c;
     ASSERT_EQ(test::esegui_binario({"run", "--dir", c.percorso()}).stato, 0);
     const std::string piano = c.file(nome_file_piano(linea));

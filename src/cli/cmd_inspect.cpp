@@ -236,8 +236,9 @@ std::string testo_celle(const std::string& nome, const std::vector<cella>& celle
             std::to_string(progressiva_evento(static_cast<int64_t>(i))) + " m";
         aggiungi_formato(out, "%7zu %10s  %-23s %6d %6d %6d %6d %5d %5d %8d %5d %+8d %8d\n", i,
                          progressiva.c_str(), nome_evento(c.evento).c_str(), c.dato1, c.dato2,
-                         c.dato3, c.dato4, c.tempo, c.marca, c.galleria, c.velocita * 5,
-                         c.pendenza - 100, c.aderenza);
+                         c.dato3, c.dato4, c.tempo, c.marca, c.galleria,
+                         kmh_di_velocita(c.velocita), per_mille_di_pendenza(c.pendenza),
+                         c.aderenza);
     }
     return out;
 }

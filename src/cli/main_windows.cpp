@@ -9,10 +9,10 @@
 #include "platform/text_windows.h"
 
 int wmain(int argc, wchar_t** wargv) {
-    binario::prepara_console();
+    binario::prepare_console();
     std::vector<std::string> argomenti;
     argomenti.reserve(static_cast<size_t>(argc));
-    for (int i = 0; i < argc; ++i) argomenti.push_back(binario::utf8_da_wide(wargv[i]));
+    for (int i = 0; i < argc; ++i) argomenti.push_back(binario::utf8_from_wide(wargv[i]));
     std::vector<char*> argv;
     for (auto& a : argomenti) argv.push_back(a.data());
     argv.push_back(nullptr);

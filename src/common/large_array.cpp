@@ -26,11 +26,11 @@ constexpr size_t da_mappare_subito = size_t{64} << 10;
 
 }  // namespace
 
-void* prendi_zerata(size_t byte) {
+void* allocate_zeroed(size_t byte) {
     if (!da_mappare(byte)) {
         void* p = std::calloc(byte, 1);
         if (p == nullptr) throw std::bad_alloc();
-        if (byte >= da_mappare_subito) mappa_subito(p, byte);
+        if (byte >= da_mappare_subito) map_pages_now(p, byte);
         return p;
     }
     // Map one huge page more than needed, then cut the mapping down to a range
@@ -50,7 +50,7 @@ void* prendi_zerata(size_t byte) {
     return p;
 }
 
-void rilascia_zerata(void* p, size_t byte) noexcept {
+void release_zeroed(void* p, size_t byte) noexcept {
     if (p == nullptr) return;
     if (da_mappare(byte))
         ::munmap(p, arrotonda_pagina(byte));
@@ -58,7 +58,7 @@ void rilascia_zerata(void* p, size_t byte) noexcept {
         std::free(p);
 }
 
-void mappa_subito(void* p, size_t byte) noexcept {
+void map_pages_now(void* p, size_t byte) noexcept {
 #ifdef MADV_POPULATE_WRITE
     const auto pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     if (pagina == 0 || (pagina & (pagina - 1)) != 0) return;

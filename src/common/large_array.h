@@ -12,10 +12,10 @@
 
 namespace binario {
 
-// Zeroed memory of `byte` bytes; throws std::bad_alloc. Free with rilascia_zerata
+// Zeroed memory of `byte` bytes; throws std::bad_alloc. Free with release_zeroed
 // and the same size.
-void* prendi_zerata(size_t byte);
-void rilascia_zerata(void* p, size_t byte) noexcept;
+void* allocate_zeroed(size_t byte);
+void release_zeroed(void* p, size_t byte) noexcept;
 
 // Maps the whole pages of [p, p + byte), memory of this process not yet written,
 // in one call, where they would otherwise fault in one by one as they are first
@@ -23,34 +23,34 @@ void rilascia_zerata(void* p, size_t byte) noexcept;
 // does (the one-shot run's plan arrays, 150 pages, faulting in took a tenth of its
 // samples). Only advice: pages already mapped stay as they are, and where the
 // system has no such call nothing is done.
-void mappa_subito(void* p, size_t byte) noexcept;
+void map_pages_now(void* p, size_t byte) noexcept;
 
 // A fixed-size array whose elements start as all-zero bytes.
 template <class T>
-class vettore_zerato {
+class zeroed_array {
     static_assert(std::is_trivially_copyable_v<T>, "elements are copied as bytes");
 
   public:
-    vettore_zerato() = default;
-    explicit vettore_zerato(size_t n) { prendi(n); }
-    vettore_zerato(const vettore_zerato& o) : vettore_zerato(o.n_) {
+    zeroed_array() = default;
+    explicit zeroed_array(size_t n) { allocate(n); }
+    zeroed_array(const zeroed_array& o) : zeroed_array(o.n_) {
         if (n_ > 0) std::memcpy(dati_, o.dati_, n_ * sizeof(T));
     }
-    vettore_zerato(vettore_zerato&& o) noexcept
+    zeroed_array(zeroed_array&& o) noexcept
         : dati_(std::exchange(o.dati_, nullptr)), n_(std::exchange(o.n_, 0)) {}
-    vettore_zerato& operator=(vettore_zerato o) noexcept {
+    zeroed_array& operator=(zeroed_array o) noexcept {
         std::swap(dati_, o.dati_);
         std::swap(n_, o.n_);
         return *this;
     }
-    ~vettore_zerato() { libera(); }
+    ~zeroed_array() { release(); }
 
     // Replaces the contents with n zeroed elements.
-    void azzera(size_t n) {
-        libera();
-        prendi(n);
+    void reset(size_t n) {
+        release();
+        allocate(n);
     }
-    void clear() noexcept { libera(); }
+    void clear() noexcept { release(); }
 
     size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
@@ -64,13 +64,13 @@ class vettore_zerato {
     const T* end() const { return dati_ + n_; }
 
   private:
-    void prendi(size_t n) {
+    void allocate(size_t n) {
         if (n == 0) return;
-        dati_ = static_cast<T*>(prendi_zerata(n * sizeof(T)));
+        dati_ = static_cast<T*>(allocate_zeroed(n * sizeof(T)));
         n_ = n;
     }
-    void libera() noexcept {
-        if (dati_ != nullptr) rilascia_zerata(dati_, n_ * sizeof(T));
+    void release() noexcept {
+        if (dati_ != nullptr) release_zeroed(dati_, n_ * sizeof(T));
         dati_ = nullptr;
         n_ = 0;
     }

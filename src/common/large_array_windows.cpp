@@ -14,7 +14,7 @@ constexpr size_t soglia = size_t{2} << 20;
 
 }  // namespace
 
-void* prendi_zerata(size_t byte) {
+void* allocate_zeroed(size_t byte) {
     if (byte < soglia) {
         void* p = std::calloc(byte, 1);
         if (p == nullptr) throw std::bad_alloc();
@@ -25,7 +25,7 @@ void* prendi_zerata(size_t byte) {
     return p;
 }
 
-void rilascia_zerata(void* p, size_t byte) noexcept {
+void release_zeroed(void* p, size_t byte) noexcept {
     if (p == nullptr) return;
     if (byte < soglia)
         std::free(p);
@@ -34,6 +34,6 @@ void rilascia_zerata(void* p, size_t byte) noexcept {
 }
 
 // Windows commits the pages of a VirtualAlloc at once; calloc's come as they come.
-void mappa_subito(void* /*p*/, size_t /*byte*/) noexcept {}
+void map_pages_now(void* /*p*/, size_t /*byte*/) noexcept {}
 
 }  // namespace binario

@@ -260,7 +260,8 @@ void stato_caricamento::controlla_posizione(int32_t p, const char* cosa, int32_t
         registra_errore(m, errore_oltre_ultima_cella, p,
                         std::string(cosa) + " at chainage " + std::to_string(p) +
                             " lies beyond the last cell " + std::to_string(m.ultima_cella) +
-                            " (line length + 7000 m); the rest of the file is not read");
+                            " (line length + " + std::to_string(metri_oltre_la_fine) +
+                            " m); the rest of the file is not read");
         throw fine_anticipata{};
     }
 }
@@ -392,7 +393,7 @@ void in_diagnosi(stato_caricamento& s, const std::function<void(stato_caricament
     m.in_diagnosi = true;
     if (m.celle.empty()) {
         // No line length was read: the records are checked against the longest line.
-        m.lunghezza_estesa = m.lunghezza_massima + 7000;
+        m.lunghezza_estesa = m.lunghezza_massima + metri_oltre_la_fine;
         m.ultima_cella = static_cast<int32_t>(m.lunghezza_estesa / metri_cella);
         m.celle.assign(static_cast<size_t>(m.ultima_cella) + 1, cella{});
         m.origini.assign(m.celle.size(), origine_evento{});

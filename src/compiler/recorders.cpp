@@ -449,8 +449,8 @@ bool memo_indicatori_v_max(modello& m, int32_t posizione, int32_t& vas, int32_t&
     const std::array<int32_t, 3> destra{vad, vbd, vcd};
     std::array<int16_t, 3> valori{};
     for (size_t i = 0; i < 3; ++i) {
-        const int64_t r = arrotonda(static_cast<double>(destra[i]) / 5.0 +
-                                    static_cast<double>(sinistra[i]) * 20.0);
+        const int64_t r = arrotonda(static_cast<double>(destra[i]) / passo_velocita +
+                                    static_cast<double>(sinistra[i]) * base_indicatori);
         if (r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max()) {
             registra_errore(m, errore_fuori_linea, posizione,
                             chi + " speeds " + testo(sinistra[i]) + " and " + testo(destra[i]) +

@@ -34,7 +34,7 @@ void leggi_lunghezza(stato_caricamento& s) {
     if (L < 0)
         s.interrompi(errore_caricamento, std::nullopt,
                      "line length " + std::to_string(L) + " is negative");
-    m.lunghezza_estesa = L + 7000;
+    m.lunghezza_estesa = L + metri_oltre_la_fine;
     m.ultima_cella =
         static_cast<int32_t>(arrotonda(m.lunghezza_estesa / static_cast<double>(metri_cella)));
     m.celle.assign(static_cast<size_t>(m.ultima_cella) + 1, cella{});
@@ -156,15 +156,17 @@ void pendenza(stato_caricamento& s) {
         do {
             if (m.cella_valida(s.indice_pendenza))
                 m.celle[static_cast<size_t>(s.indice_pendenza)].pendenza =
-                    static_cast<uint8_t>(static_cast<int64_t>(s.pendenza_precedente) + 100);
+                    pendenza_registrata(s.pendenza_precedente);
             ++s.indice_pendenza;
         } while (s.indice_pendenza < n);
     }
-    if (int64_t{g} + 100 < 0 || int64_t{g} + 100 > 255)
+    if (int64_t{g} < per_mille_di_pendenza(0) || int64_t{g} > per_mille_di_pendenza(255))
         registra_avviso(m, "value-truncated",
                         "gradient " + std::to_string(g) + " at chainage " + std::to_string(p) +
-                            " lies outside -100 to 155 per mille; its cells store " +
-                            std::to_string(static_cast<uint8_t>(int64_t{g} + 100) - 100));
+                            " lies outside " + std::to_string(per_mille_di_pendenza(0)) + " to " +
+                            std::to_string(per_mille_di_pendenza(255)) +
+                            " per mille; its cells store " +
+                            std::to_string(per_mille_di_pendenza(pendenza_registrata(g))));
     s.pendenza_precedente = g;
 }
 
@@ -391,7 +393,7 @@ void fine_file_linea(stato_caricamento& s) {
     do {
         if (m.cella_valida(s.indice_pendenza))
             m.celle[static_cast<size_t>(s.indice_pendenza)].pendenza =
-                static_cast<uint8_t>(static_cast<int64_t>(s.pendenza_precedente) + 100);
+                pendenza_registrata(s.pendenza_precedente);
         ++s.indice_pendenza;
     } while (s.indice_pendenza < m.ultima_cella - 2);
     s.punto = stato_caricamento::fase::dopo_linea;

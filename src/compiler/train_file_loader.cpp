@@ -21,7 +21,7 @@ std::string testo_di(int64_t v) {
 void scrivi_velocita(stato_caricamento& s) {
     modello& m = s.m;
     const int32_t limite = s.velocita_precedente;
-    const int64_t v = arrotonda(limite / 5.0);
+    const int64_t v = velocita_registrata(limite);
     if (v < 0 || v > 255) {
         // The fault is this limit's, found when a later record or the file's end
         // writes it: the check after the stop reads on without it, so that it is

@@ -606,8 +606,8 @@ void tabelloni(std::string& out, const std::vector<cella>& celle,
         // dato = speed left * 20 + speed right / 5: the right speed a multiple of 5.
         // Under a station's mark dato1 is the station's: any value does.
         auto coppia = [](int16_t d, int64_t& s, int64_t& r) {
-            s = quoziente(d, 20);
-            r = (d - s * 20) * 5;
+            s = quoziente(d, base_indicatori);
+            r = (d - s * base_indicatori) * passo_velocita;
         };
         int64_t vas, vad, vbs, vbd, vcs, vcd;
         coppia(c.evento == evento_stazione ? int16_t{0} : c.dato1, vas, vad);
@@ -697,7 +697,7 @@ std::string file_linea(const insieme_compilato& s, coperture& cop, int& righe_ca
     const int32_t lunghezza = s.tabella[riga_valori_generali].valore2;
     riga(out, "[curve]");
     if (s.piano) {
-        const int64_t estesa = int64_t{lunghezza} + 7000;
+        const int64_t estesa = int64_t{lunghezza} + metri_oltre_la_fine;
         for (const curva_trovata& c : curve_del_piano(
                  *s.piano, static_cast<int32_t>(std::clamp<int64_t>(estesa, -1, INT32_MAX)), note))
             riga(out, "curva%c%d,  %7lld,  %5lld", c.sinistra ? 's' : 'd', c.grado,
@@ -707,7 +707,8 @@ std::string file_linea(const insieme_compilato& s, coperture& cop, int& righe_ca
     }
     riga(out, "[pendenze]");
     profilo(
-        out, s.celle, lunghezza, "pendenza", [](const cella& c) { return c.pendenza; }, 100, 1);
+        out, s.celle, lunghezza, "pendenza", [](const cella& c) { return c.pendenza; },
+        scarto_pendenza, 1);
     riga(out, "[montagne]");
     tunnel(out, s.celle, note);
     riga(out, "[cartelli]");
@@ -1008,7 +1009,7 @@ std::string testa_treno(const insieme_compilato& s, int righe_cartelli,
     riga(out, "[vel_limite]");
     profilo(
         out, s.celle, t[riga_valori_generali].valore2, "velocita",
-        [](const cella& c) { return c.velocita; }, 0, 5);
+        [](const cella& c) { return c.velocita; }, 0, passo_velocita);
     std::string segnali_prima, segnali_dopo;
     segnali(segnali_prima, segnali_dopo, s.celle, cop);
     if (!rallentamenti_prima.empty() || !segnali_prima.empty()) {

@@ -54,7 +54,7 @@ std::string scrivi_temporaneo(const std::string& percorso,
         throw;
     }
     // Durable before it can replace anything.
-    if (const int e = ops.sync ? ops.sync(fd) : sincronizza_file(fd); e != 0) {
+    if (const int e = ops.sync ? ops.sync(fd) : sync_file(fd); e != 0) {
         ops.close(fd);
         ops.unlink(temp.c_str());
         throw file_error(percorso, motivo_da_errno(e));
@@ -77,7 +77,7 @@ void sincronizza_temporaneo(const std::string& percorso, const std::string& temp
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
 #endif
     if (fd < 0) throw file_error(percorso, motivo_da_errno(errno));
-    const int e = ops.sync ? ops.sync(fd) : sincronizza_file(fd);
+    const int e = ops.sync ? ops.sync(fd) : sync_file(fd);
     ::close(fd);
     if (e != 0) throw file_error(percorso, motivo_da_errno(e));
 }
@@ -91,7 +91,7 @@ std::string nome_temporaneo(const std::string& percorso) {
         cartella = percorso.substr(0, barra + 1);
         nome = percorso.substr(barra + 1);
     }
-    return cartella + "." + nome + std::string(marca_temporaneo) + suffisso_casuale();
+    return cartella + "." + nome + std::string(marca_temporaneo) + random_suffix();
 }
 
 std::optional<std::string> bersaglio_del_temporaneo(std::string_view nome) {
@@ -194,11 +194,11 @@ int scrivi_in_posizione(const file_ops& ops, int fd, std::vector<iovec> parti, l
 
 const file_ops& system_file_ops() {
     static const file_ops ops{
-        [](const char* path) { return crea_temporaneo(path); },
+        [](const char* path) { return create_temporary(path); },
         [](int fd, const char* data, size_t size) -> long { return ::write(fd, data, size); },
         [](int fd) { return ::close(fd); },
 #ifdef _WIN32
-        [](const char* from, const char* to) { return rinomina_sostituendo(from, to); },
+        [](const char* from, const char* to) { return rename_replacing(from, to); },
 #else
         [](const char* from, const char* to) { return ::rename(from, to); },
 #endif
@@ -208,7 +208,7 @@ const file_ops& system_file_ops() {
             return ::pwritev(fd, parti, n, offset);
         },
         [](const char* path, unsigned modo) { return ::chmod(path, static_cast<mode_t>(modo)); },
-        [](int fd) { return sincronizza_file(fd); },
+        [](int fd) { return sync_file(fd); },
     };
     return ops;
 }
@@ -387,7 +387,7 @@ void sostituisci_file_prodotti(const std::vector<file_prodotto>& files, const fi
 std::string leggi_file(const std::string& percorso, size_t massimo) {
     // Not blocking on a FIFO with no writer: it is refused below anyway.
 #ifdef _WIN32
-    int fd = apri_in_lettura(percorso.c_str());
+    int fd = open_for_reading(percorso.c_str());
 #else
     int fd = ::open(percorso.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #endif

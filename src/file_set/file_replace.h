@@ -55,7 +55,7 @@ struct file_ops {
     // Optional: sets the permission bits of a file; not done when not set.
     std::function<int(const char* path, unsigned modo)> chmod;
     // Optional: makes a file's bytes durable before it replaces the old one;
-    // sincronizza_file() (temp_files.h) when not set. Returns 0 or an errno.
+    // sync_file() (temp_files.h) when not set. Returns 0 or an errno.
     std::function<int(int fd)> sync;
 };
 const file_ops& system_file_ops();

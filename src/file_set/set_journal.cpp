@@ -244,14 +244,14 @@ esito_ripristino ripristina_cartella(const std::string& cartella, const blocco_c
     }
     // Where writers are not kept apart, a temporary may be a live writer's.
     if (!blocco.esclusivo()) return esito;
-    for (const std::string& nome : nomi_in_cartella(cartella.empty() ? "." : cartella)) {
+    for (const std::string& nome : names_in_folder(cartella.empty() ? "." : cartella)) {
         const auto bersaglio = bersaglio_del_temporaneo(nome);
         if (!bersaglio) continue;
         if (nomi != nullptr && *bersaglio != nome_giornale &&
             std::find(nomi->begin(), nomi->end(), *bersaglio) == nomi->end())
             continue;
         const std::string p = in_cartella(cartella, nome);
-        if (file_nostro(p) && !temporaneo_in_uso(p) && ops.unlink(p.c_str()) == 0)
+        if (owned_regular_file(p) && !temporaneo_in_uso(p) && ops.unlink(p.c_str()) == 0)
             ++esito.temporanei_rimossi;
     }
     return esito;

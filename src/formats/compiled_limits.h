@@ -10,10 +10,9 @@
 
 namespace binario {
 
-// The longest line the loader takes, and the metres the plan and the cells run
-// past its end.
+// The longest line the loader takes (the plan and the cells run metri_oltre_la_fine
+// past its end).
 inline constexpr int64_t lunghezza_linea_massima = 1000000;
-inline constexpr int64_t metri_oltre_la_fine = 7000;
 
 // Plan: two columns of one element per metre, 0 to the line's end and beyond,
 // each element at most a tagged binary64.

@@ -28,24 +28,24 @@ std::string campo_tronco(size_t riga, const char* campo, size_t serve, size_t re
 
 esito_decodifica<tabella_compilata> decodifica_tabella(std::string_view dati) {
     esito_decodifica<tabella_compilata> esito;
-    lettore_byte in(dati);
+    byte_reader in(dati);
     std::optional<errore_decodifica> errore;
     size_t r = 0;
     // Reads one fixed-width field, unless an earlier one already failed.
     auto fisso = [&](auto& destinazione, const char* nome) {
         if (errore || leggi_campo(in, destinazione)) return;
-        errore = errore_decodifica{in.posizione(),
-                                   campo_tronco(r, nome, sizeof destinazione, in.rimasti())};
+        errore = errore_decodifica{in.position(),
+                                   campo_tronco(r, nome, sizeof destinazione, in.remaining())};
     };
     // The text: its 16-bit length, then that many bytes.
     auto testo = [&](std::string& destinazione, const char* nome) {
         uint16_t lunghezza = 0;
         fisso(lunghezza, "length of testo");
-        if (errore || in.blocco(lunghezza, destinazione)) return;
+        if (errore || in.bytes(lunghezza, destinazione)) return;
         errore =
-            errore_decodifica{in.posizione(), "row " + std::to_string(r) + ": " + nome + " of " +
-                                                  std::to_string(lunghezza) + " bytes, only " +
-                                                  std::to_string(in.rimasti()) + " left"};
+            errore_decodifica{in.position(), "row " + std::to_string(r) + ": " + nome + " of " +
+                                                 std::to_string(lunghezza) + " bytes, only " +
+                                                 std::to_string(in.remaining()) + " left"};
     };
     for (r = 0; r < esito.dati.size() && !errore; ++r) {
         campi_voce(esito.dati[r], [&](const char* nome, auto& campo) {
@@ -56,10 +56,10 @@ esito_decodifica<tabella_compilata> decodifica_tabella(std::string_view dati) {
         });
     }
     if (errore) return rifiuta<tabella_compilata>(errore->offset, std::move(errore->motivo));
-    if (!in.finito())
-        return rifiuta<tabella_compilata>(
-            in.posizione(), std::to_string(in.rimasti()) + " trailing bytes after the " +
-                                std::to_string(numero_voci) + " rows");
+    if (!in.at_end())
+        return rifiuta<tabella_compilata>(in.position(), std::to_string(in.remaining()) +
+                                                             " trailing bytes after the " +
+                                                             std::to_string(numero_voci) + " rows");
     return esito;
 }
 
@@ -76,7 +76,7 @@ esito_decodifica<std::vector<cella>> decodifica_celle(std::string_view dati) {
                                   " bytes");
     esito_decodifica<celle> esito;
     esito.dati.resize(intere);
-    lettore_byte in(dati);
+    byte_reader in(dati);
     // The size was checked above, so every read below succeeds.
     for (cella& c : esito.dati)
         campi_cella(c, [&in](const char*, auto& campo) { leggi_campo(in, campo); });
@@ -87,10 +87,10 @@ esito_decodifica<planimetria_metrica> decodifica_piano(std::string_view dati) {
     using piano = planimetria_metrica;
     // First pass: check every tag and length and count the elements, so that the
     // arrays are sized once and only from what the file really holds.
-    lettore_byte in(dati);
+    byte_reader in(dati);
     size_t elementi = 0;
-    while (!in.finito()) {
-        const size_t inizio = in.posizione();
+    while (!in.at_end()) {
+        const size_t inizio = in.position();
         uint16_t tag = 0;
         if (!in.u16(tag))
             return rifiuta<piano>(
@@ -100,11 +100,11 @@ esito_decodifica<planimetria_metrica> decodifica_piano(std::string_view dati) {
                                               ": unknown type tag " + std::to_string(tag) +
                                               " (expected 0, 2 or 5)");
         const size_t larghezza = larghezza_valore(tag);
-        if (!in.salta(larghezza))
-            return rifiuta<piano>(in.posizione(), "element " + std::to_string(elementi) + ": tag " +
-                                                      std::to_string(tag) + " needs " +
-                                                      std::to_string(larghezza) + " value bytes, " +
-                                                      std::to_string(in.rimasti()) + " left");
+        if (!in.skip(larghezza))
+            return rifiuta<piano>(in.position(), "element " + std::to_string(elementi) + ": tag " +
+                                                     std::to_string(tag) + " needs " +
+                                                     std::to_string(larghezza) + " value bytes, " +
+                                                     std::to_string(in.remaining()) + " left");
         ++elementi;
     }
     if (elementi == 0) return rifiuta<piano>(0, "empty file: a plan holds at least one point");
@@ -120,7 +120,7 @@ esito_decodifica<planimetria_metrica> decodifica_piano(std::string_view dati) {
     esito_decodifica<piano> esito;
     piano& p = esito.dati;
     p.dimensiona(static_cast<int32_t>(metri - 1));
-    lettore_byte valori(dati);
+    byte_reader valori(dati);
     // Second pass over bytes already checked: every read succeeds.
     for (size_t i = 0; i < elementi; ++i) {
         uint16_t tag = 0;

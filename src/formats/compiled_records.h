@@ -82,42 +82,42 @@ inline bool voce_vuota(const voce& v) {
 
 // Stored at p in a buffer the caller has sized; returns the position after it.
 inline char* metti_campo(char* p, uint8_t v) {
-    return metti_u8(p, v);
+    return put_u8(p, v);
 }
 inline char* metti_campo(char* p, int16_t v) {
-    return metti_i16(p, v);
+    return put_i16(p, v);
 }
 inline char* metti_campo(char* p, int32_t v) {
-    return metti_i32(p, v);
+    return put_i32(p, v);
 }
 
 // Appended to a byte string. A text is its 16-bit length and its bytes; the
 // caller has checked that the length fits.
 inline void aggiungi_campo(std::string& out, uint8_t v) {
-    aggiungi_u8(out, v);
+    append_u8(out, v);
 }
 inline void aggiungi_campo(std::string& out, int16_t v) {
-    aggiungi_i16(out, v);
+    append_i16(out, v);
 }
 inline void aggiungi_campo(std::string& out, int32_t v) {
-    aggiungi_i32(out, v);
+    append_i32(out, v);
 }
 inline void aggiungi_campo(std::string& out, const std::string& testo) {
-    aggiungi_u16(out, static_cast<uint16_t>(testo.size()));
+    append_u16(out, static_cast<uint16_t>(testo.size()));
     out.append(testo);
 }
 
 // Read from a byte view; false, reading nothing, when the field is cut short.
-inline bool leggi_campo(lettore_byte& in, uint8_t& v) {
+inline bool leggi_campo(byte_reader& in, uint8_t& v) {
     return in.u8(v);
 }
-inline bool leggi_campo(lettore_byte& in, uint16_t& v) {
+inline bool leggi_campo(byte_reader& in, uint16_t& v) {
     return in.u16(v);
 }
-inline bool leggi_campo(lettore_byte& in, int16_t& v) {
+inline bool leggi_campo(byte_reader& in, int16_t& v) {
     return in.i16(v);
 }
-inline bool leggi_campo(lettore_byte& in, int32_t& v) {
+inline bool leggi_campo(byte_reader& in, int32_t& v) {
     return in.i32(v);
 }
 
@@ -147,15 +147,15 @@ constexpr size_t larghezza_valore(uint16_t tag) {
 // Each stores one element at p, in a buffer the caller has sized, and returns the
 // position just after it.
 inline char* metti_elemento_reale(char* p, double v) {
-    return metti_f64(metti_u16(p, static_cast<uint16_t>(tipo_valore::reale)), v);
+    return put_f64(put_u16(p, static_cast<uint16_t>(tipo_valore::reale)), v);
 }
 
 inline char* metti_elemento_intero(char* p, int16_t v) {
-    return metti_i16(metti_u16(p, static_cast<uint16_t>(tipo_valore::intero)), v);
+    return put_i16(put_u16(p, static_cast<uint16_t>(tipo_valore::intero)), v);
 }
 
 inline char* metti_elemento_vuoto(char* p) {
-    return metti_u16(p, static_cast<uint16_t>(tipo_valore::vuoto));
+    return put_u16(p, static_cast<uint16_t>(tipo_valore::vuoto));
 }
 
 }  // namespace binario

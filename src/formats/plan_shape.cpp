@@ -113,11 +113,12 @@ std::optional<errore_decodifica> controlla_forma_piano(const planimetria_metrica
     constexpr int64_t primo_ultimo = metri_oltre_la_fine;
     constexpr int64_t ultimo_ultimo = lunghezza_linea_massima + metri_oltre_la_fine;
     if (p.ultimo_metro < primo_ultimo || p.ultimo_metro > ultimo_ultimo)
-        return errore_decodifica{
-            0, "the plan runs from metre 0 to " + std::to_string(p.ultimo_metro) +
-                   "; a compiled plan runs to the line's length plus 7000 m, from metre " +
-                   std::to_string(primo_ultimo) + " to " + std::to_string(ultimo_ultimo) +
-                   non_compilato};
+        return errore_decodifica{0, "the plan runs from metre 0 to " +
+                                        std::to_string(p.ultimo_metro) +
+                                        "; a compiled plan runs to the line's length plus " +
+                                        std::to_string(metri_oltre_la_fine) + " m, from metre " +
+                                        std::to_string(primo_ultimo) + " to " +
+                                        std::to_string(ultimo_ultimo) + non_compilato};
     if (p.compatta) return controlla_forma_piano(p.materializzata());
     size_t offset = 0;
     for (int c = 0; c < 2; ++c) {

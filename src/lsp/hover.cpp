@@ -1,4 +1,6 @@
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,9 @@ std::string cell_text(const scenario_result& r, int64_t c) {
     s += "; dato1 " + number(z.dato1) + ", dato2 " + number(z.dato2) + ", dato3 " +
          number(z.dato3) + ", dato4 " + number(z.dato4) + ", tempo " + number(z.tempo) +
          ", marca " + number(z.marca) + ", galleria " + number(z.galleria) + "; speed " +
-         number(z.velocita * 5) + " km/h, gradient " + signed_number(z.pendenza - 100) +
-         ", adhesion " + number(z.aderenza) + " %";
+         number(kmh_di_velocita(z.velocita)) + " km/h, gradient " +
+         signed_number(per_mille_di_pendenza(z.pendenza)) + ", adhesion " + number(z.aderenza) +
+         " %";
     return s;
 }
 
@@ -54,16 +57,30 @@ struct reading {
     std::vector<std::string> compiled;  // lines about the compiled table
 };
 
-reading read(const record_kind& k, const record_line& l, const scenario_result* r) {
+// The record under the cursor, with the compiled result when there is one.
+struct record_view {
+    const record_kind& k;
+    const record_line& l;
+    const scenario_result* r;
+
+    // Field i as a number; 0 for a field the record lacks.
+    int64_t n(size_t i) const { return i < l.numbers.size() ? l.numbers[i] : 0; }
+    // The compiled table, or nullptr before a compile.
+    const std::array<voce, numero_voci>* table() const {
+        return r != nullptr ? &r->tabella : nullptr;
+    }
+};
+
+// The line's settings in [generale]: all in table rows, none in the cells.
+reading read_line_settings(const record_view& v) {
     reading out;
-    const auto n = [&](size_t i) { return i < l.numbers.size() ? l.numbers[i] : 0; };
-    const auto& t = r != nullptr ? &r->tabella : nullptr;
-    switch (k.id) {
+    const auto* t = v.table();
+    switch (v.k.id) {
         case lunghezza:
-            out.words = "The line is " + number(n(0)) + " m long: cells 0 to " +
-                        number(cella_profilo(n(0) + 7000)) +
-                        ", 50 m each, reaching 7000 m past "
-                        "its end.";
+            out.words = "The line is " + number(v.n(0)) + " m long: cells 0 to " +
+                        number(cella_profilo(v.n(0) + metri_oltre_la_fine)) + ", " +
+                        number(metri_cella) + " m each, reaching " + number(metri_oltre_la_fine) +
+                        " m past its end.";
             if (t)
                 out.compiled.push_back("table row " + number(riga_valori_generali) +
                                        ": line length " +
@@ -72,102 +89,51 @@ reading read(const record_kind& k, const record_line& l, const scenario_result* 
         case progressiva_tre:
         case progressiva_due:
         case progressiva_uno:
-            out.words = "Kilometre-post reference: " + number(n(0)) + ", " + number(n(1)) + ", " +
-                        number(n(2)) + ".";
+            out.words = "Kilometre-post reference: " + number(v.n(0)) + ", " + number(v.n(1)) +
+                        ", " + number(v.n(2)) + ".";
             if (t)
                 for (int row : {riga_progressiva_tre, riga_progressiva_due, riga_progressiva_uno})
                     out.compiled.push_back("table row " + number(row) + " (in sorted order): " +
                                            row_values((*t)[static_cast<size_t>(row)]));
             break;
-        case sfondo_uno:
-        case sfondo_due:
-        case sfondo_tre:
-            out.words = std::string(k.what) + ": " + number(n(0)) + ".";
+        default:  // sfondo_uno, sfondo_due, sfondo_tre
+            out.words = std::string(v.k.what) + ": " + number(v.n(0)) + ".";
             if (t)
                 out.compiled.push_back("table row " + number(riga_linea) + ": scenery one " +
                                        number((*t)[riga_linea].valore1) + ", two " +
                                        number((*t)[riga_linea].valore3) + ", three " +
                                        number((*t)[riga_linea].valore2));
             break;
+    }
+    return out;
+}
+
+// The train's settings: all in table rows, none in the cells.
+reading read_train_settings(const record_view& v) {
+    reading out;
+    const auto* t = v.table();
+    switch (v.k.id) {
         case ripetizione:
             out.words =
-                "Cab-signal repetition from " + number(n(0)) + " m to " + number(n(1)) + " m.";
+                "Cab-signal repetition from " + number(v.n(0)) + " m to " + number(v.n(1)) + " m.";
             if (t)
                 out.compiled.push_back("table row " + number(riga_treno) + ": " +
                                        row_values((*t)[riga_treno]) +
                                        " (valore3 is the number of codes)");
             break;
-        case pendenza:
-            out.words = "Gradient " + signed_number(n(1)) + " per mille from " + number(n(0)) +
-                        " m, from cell " + number(cella_profilo(n(0))) + " on.";
-            out.cells = {cella_profilo(n(0))};
-            break;
-        case curva: {
-            const auto& degrees = curvature_gradi;
-            double c = 0;
-            for (int i = 0; i < 6 && c == 0; ++i)
-                if (l.keyword.find(static_cast<char>('1' + i)) != std::string::npos) c = degrees[i];
-            const bool left = l.keyword.find_first_of("sS") != std::string::npos;
-            char curvature[32];
-            std::snprintf(curvature, sizeof curvature, "%g", c);
-            out.words = c == 0
-                            ? std::string("A curve without a degree digit 1 to 6 (error 103).")
-                            : std::string(left ? "Left" : "Right") + " curve of " + curvature +
-                                  " rad/m from " + number(n(0)) + " m to " + number(n(0) + n(1)) +
-                                  " m. It shapes the track plan and "
-                                  "writes no cell.";
-            break;
-        }
-        case montagna: {
-            const int64_t first = cella_profilo(n(0)),
-                          last = static_cast<int64_t>(std::nearbyint(n(1) / 50.0 - 1));
-            out.words = "Tunnel of type " + number(n(2)) + " from " + number(n(0)) + " m to " +
-                        number(n(1)) + " m: cells " + number(first) + " to " + number(last) + ".";
-            out.cells = {first};
-            break;
-        }
-        case indicatori:
-            out.words = "Maximum-speed boards at " + number(n(0)) + " m: left " + number(n(1)) +
-                        "/" + number(n(2)) + "/" + number(n(3)) + " km/h, right " + number(n(5)) +
-                        "/" + number(n(6)) + "/" + number(n(7)) + " km/h.";
-            out.cells = {cella_evento(n(0))};
-            break;
-        case cartello:
-            out.words = "Direction board at " + number(n(0)) + " m: \"" +
-                        windows_1252_to_utf8(l.text) + "\".";
-            out.cells = {cella_evento(n(0))};
-            if (r && !out.cells.empty() && out.cells[0] >= 0 &&
-                out.cells[0] < static_cast<int64_t>(r->celle.size())) {
-                const cella& z = r->celle[static_cast<size_t>(out.cells[0])];
-                if (z.evento == evento_cartello && z.dato1 > 0 && z.dato1 < numero_voci)
-                    out.compiled.push_back(
-                        "table row " + number(z.dato1) + ": \"" +
-                        windows_1252_to_utf8((*t)[static_cast<size_t>(z.dato1)].testo) + "\"");
-            }
-            break;
         case frenata:
         case vetture:
-            out.words = std::string(k.what) + ": " + number(n(0)) + ".";
+            out.words = std::string(v.k.what) + ": " + number(v.n(0)) + ".";
             if (t)
                 out.compiled.push_back("table row " + number(riga_valori_generali) +
                                        ": braked mass " +
                                        number((*t)[riga_valori_generali].valore1) + " %, cars " +
                                        number((*t)[riga_valori_generali].valore3));
             break;
-        case velocita:
-            out.words = "Speed limit " + number(n(1)) + " km/h from " + number(n(0)) +
-                        " m, from cell " + number(cella_profilo(n(0))) + " on.";
-            out.cells = {cella_profilo(n(0))};
-            break;
-        case aderenza:
-            out.words = "Adhesion " + number(n(1)) + " % from " + number(n(0)) + " m, from cell " +
-                        number(cella_profilo(n(0))) + " on.";
-            out.cells = {cella_profilo(n(0))};
-            break;
-        case orologio:
-        case sabbia:
-            out.words = k.id == orologio ? "The run starts at " + orario_hms(n(0), n(1), n(2)) + "."
-                                         : "Sand supply " + number(n(0)) + ".";
+        default:  // orologio, sabbia
+            out.words = v.k.id == orologio
+                            ? "The run starts at " + orario_hms(v.n(0), v.n(1), v.n(2)) + "."
+                            : "Sand supply " + number(v.n(0)) + ".";
             if (t)
                 out.compiled.push_back("table row " + number(riga_treno) + ": sand " +
                                        number((*t)[riga_treno].intero1) + ", clock " +
@@ -175,66 +141,183 @@ reading read(const record_kind& k, const record_line& l, const scenario_result* 
                                                   (*t)[riga_treno].intero4,
                                                   (*t)[riga_treno].intero5));
             break;
-        case segnale: {
-            const int64_t c = cella_evento(n(0));
-            out.words = "Signal at " + number(n(0)) + " m in cell " + number(c) +
-                        "; approach marks in cells ";
-            out.cells = {c};
-            for (int j = 1; j <= marche_segnale; ++j) {
-                out.words += (j > 1 ? ", " : "") + number(cella_marca_segnale(c, j));
-                out.cells.push_back(cella_marca_segnale(c, j));
-            }
-            out.words += ".";
-            break;
-        }
-        case rallentamento: {
-            const int64_t x = n(0), s = cella_evento(x), e = cella_evento(x + n(2));
-            out.words = "Slowdown to " + number(n(1)) + " km/h from " + number(x) + " m over " +
-                        number(n(2)) + " m: start board in cell " + number(s) +
-                        ", end board in cell " + number(e);
-            if (ha_avviso_rallentamento(x)) {
-                const int64_t w = cella_avviso_rallentamento(x);
-                out.words += ", warning board in cell " + number(w);
-                out.cells = {w};
-            }
-            out.words += ".";
-            out.cells.push_back(s);
-            out.cells.push_back(e);
-            break;
-        }
-        case abbattimento:
-            out.words =
-                "Code mark at " + number(n(0)) + " m in cell " + number(cella_profilo(n(0))) +
-                (n(1) > 0 ? ", value " + number(n(1)) : std::string(", without value")) + ".";
-            out.cells = {cella_profilo(n(0))};
-            break;
-        case stazione: {
-            const int64_t p = n(0), type = n(1), length = n(2);
-            int64_t start = p - length / 2, end = p + length / 2 + (n(5) != 0 ? 50 : 0);
-            if (type == 5 || type == 6) start = p - length, end = p + 150;
-            if (type == 7 || type == 8) start = p - length, end = p + length;
-            out.words = "Station \"" + windows_1252_to_utf8(l.text) + "\" at " + number(p) +
-                        " m, type " + number(type) + ", platform " + number(start) + " to " +
-                        number(end) + " m, stop " + number(n(12)) + " s, departure " +
-                        orario_hms(n(13), n(14), n(15)) + ".";
-            if (t) {
-                for (int row = riga_prima_stazione; row < riga_primo_cartello; ++row) {
-                    const voce& v = (*t)[static_cast<size_t>(row)];
-                    if (v.valore3 != p || v.testo != l.text) continue;
-                    out.compiled.push_back(
-                        "table row " + number(row) + ": type " + number(v.genere) + ", platform " +
-                        number(v.valore1) + " to " + number(v.valore2) + ", departure " +
-                        orario(v.codice) + ", stop " + number(v.ottetto2) + " s");
-                    for (size_t c = 0; c < r->celle.size(); ++c)
-                        if (r->celle[c].evento == evento_stazione && r->celle[c].dato1 == row)
-                            out.cells.push_back(static_cast<int64_t>(c));
-                    break;
-                }
-            }
-            break;
-        }
     }
     return out;
+}
+
+// A profile value (gradient, speed limit, adhesion): it holds from its cell on.
+reading read_profile(const record_view& v) {
+    reading out;
+    const std::string from =
+        " from " + number(v.n(0)) + " m, from cell " + number(cella_profilo(v.n(0))) + " on.";
+    if (v.k.id == pendenza)
+        out.words = "Gradient " + signed_number(v.n(1)) + " per mille" + from;
+    else if (v.k.id == velocita)
+        out.words = "Speed limit " + number(v.n(1)) + " km/h" + from;
+    else
+        out.words = "Adhesion " + number(v.n(1)) + " %" + from;
+    out.cells = {cella_profilo(v.n(0))};
+    return out;
+}
+
+reading read_curve(const record_view& v) {
+    reading out;
+    double c = 0;
+    for (int i = 0; i < 6 && c == 0; ++i)
+        if (v.l.keyword.find(static_cast<char>('1' + i)) != std::string::npos)
+            c = curvature_gradi[static_cast<size_t>(i)];
+    const bool left = v.l.keyword.find_first_of("sS") != std::string::npos;
+    char curvature[32];
+    std::snprintf(curvature, sizeof curvature, "%g", c);
+    out.words = c == 0 ? std::string("A curve without a degree digit 1 to 6 (error 103).")
+                       : std::string(left ? "Left" : "Right") + " curve of " + curvature +
+                             " rad/m from " + number(v.n(0)) + " m to " + number(v.n(0) + v.n(1)) +
+                             " m. It shapes the track plan and "
+                             "writes no cell.";
+    return out;
+}
+
+reading read_tunnel(const record_view& v) {
+    reading out;
+    const int64_t first = cella_profilo(v.n(0)),
+                  last = static_cast<int64_t>(std::nearbyint(v.n(1) / 50.0 - 1));
+    out.words = "Tunnel of type " + number(v.n(2)) + " from " + number(v.n(0)) + " m to " +
+                number(v.n(1)) + " m: cells " + number(first) + " to " + number(last) + ".";
+    out.cells = {first};
+    return out;
+}
+
+reading read_speed_boards(const record_view& v) {
+    reading out;
+    out.words = "Maximum-speed boards at " + number(v.n(0)) + " m: left " + number(v.n(1)) + "/" +
+                number(v.n(2)) + "/" + number(v.n(3)) + " km/h, right " + number(v.n(5)) + "/" +
+                number(v.n(6)) + "/" + number(v.n(7)) + " km/h.";
+    out.cells = {cella_evento(v.n(0))};
+    return out;
+}
+
+// A direction board's cell names the table row that holds its text.
+reading read_direction_board(const record_view& v) {
+    reading out;
+    out.words =
+        "Direction board at " + number(v.n(0)) + " m: \"" + windows_1252_to_utf8(v.l.text) + "\".";
+    const int64_t c = cella_evento(v.n(0));
+    out.cells = {c};
+    if (v.r && c >= 0 && c < static_cast<int64_t>(v.r->celle.size())) {
+        const cella& z = v.r->celle[static_cast<size_t>(c)];
+        if (z.evento == evento_cartello && z.dato1 > 0 && z.dato1 < numero_voci)
+            out.compiled.push_back(
+                "table row " + number(z.dato1) + ": \"" +
+                windows_1252_to_utf8(v.r->tabella[static_cast<size_t>(z.dato1)].testo) + "\"");
+    }
+    return out;
+}
+
+reading read_signal(const record_view& v) {
+    reading out;
+    const int64_t c = cella_evento(v.n(0));
+    out.words =
+        "Signal at " + number(v.n(0)) + " m in cell " + number(c) + "; approach marks in cells ";
+    out.cells = {c};
+    for (int j = 1; j <= marche_segnale; ++j) {
+        out.words += (j > 1 ? ", " : "") + number(cella_marca_segnale(c, j));
+        out.cells.push_back(cella_marca_segnale(c, j));
+    }
+    out.words += ".";
+    return out;
+}
+
+reading read_slowdown(const record_view& v) {
+    reading out;
+    const int64_t x = v.n(0), s = cella_evento(x), e = cella_evento(x + v.n(2));
+    out.words = "Slowdown to " + number(v.n(1)) + " km/h from " + number(x) + " m over " +
+                number(v.n(2)) + " m: start board in cell " + number(s) + ", end board in cell " +
+                number(e);
+    if (ha_avviso_rallentamento(x)) {
+        const int64_t w = cella_avviso_rallentamento(x);
+        out.words += ", warning board in cell " + number(w);
+        out.cells = {w};
+    }
+    out.words += ".";
+    out.cells.push_back(s);
+    out.cells.push_back(e);
+    return out;
+}
+
+reading read_code_mark(const record_view& v) {
+    reading out;
+    out.words = "Code mark at " + number(v.n(0)) + " m in cell " + number(cella_profilo(v.n(0))) +
+                (v.n(1) > 0 ? ", value " + number(v.n(1)) : std::string(", without value")) + ".";
+    out.cells = {cella_profilo(v.n(0))};
+    return out;
+}
+
+// A station: its platform as the record gives it, and once compiled its table
+// row (found by chainage and name) and the cells that name that row.
+reading read_station(const record_view& v) {
+    reading out;
+    const int64_t p = v.n(0), type = v.n(1), length = v.n(2);
+    int64_t start = p - length / 2, end = p + length / 2 + (v.n(5) != 0 ? 50 : 0);
+    if (type == 5 || type == 6) start = p - length, end = p + 150;
+    if (type == 7 || type == 8) start = p - length, end = p + length;
+    out.words = "Station \"" + windows_1252_to_utf8(v.l.text) + "\" at " + number(p) + " m, type " +
+                number(type) + ", platform " + number(start) + " to " + number(end) + " m, stop " +
+                number(v.n(12)) + " s, departure " + orario_hms(v.n(13), v.n(14), v.n(15)) + ".";
+    if (v.r == nullptr) return out;
+    for (int row = riga_prima_stazione; row < riga_primo_cartello; ++row) {
+        const voce& z = v.r->tabella[static_cast<size_t>(row)];
+        if (z.valore3 != p || z.testo != v.l.text) continue;
+        out.compiled.push_back("table row " + number(row) + ": type " + number(z.genere) +
+                               ", platform " + number(z.valore1) + " to " + number(z.valore2) +
+                               ", departure " + orario(z.codice) + ", stop " + number(z.ottetto2) +
+                               " s");
+        for (size_t c = 0; c < v.r->celle.size(); ++c)
+            if (v.r->celle[c].evento == evento_stazione && v.r->celle[c].dato1 == row)
+                out.cells.push_back(static_cast<int64_t>(c));
+        break;
+    }
+    return out;
+}
+
+reading read(const record_kind& k, const record_line& l, const scenario_result* r) {
+    const record_view v{k, l, r};
+    switch (k.id) {
+        case lunghezza:
+        case progressiva_tre:
+        case progressiva_due:
+        case progressiva_uno:
+        case sfondo_uno:
+        case sfondo_due:
+        case sfondo_tre:
+            return read_line_settings(v);
+        case ripetizione:
+        case frenata:
+        case vetture:
+        case orologio:
+        case sabbia:
+            return read_train_settings(v);
+        case pendenza:
+        case velocita:
+        case aderenza:
+            return read_profile(v);
+        case curva:
+            return read_curve(v);
+        case montagna:
+            return read_tunnel(v);
+        case indicatori:
+            return read_speed_boards(v);
+        case cartello:
+            return read_direction_board(v);
+        case segnale:
+            return read_signal(v);
+        case rallentamento:
+            return read_slowdown(v);
+        case abbattimento:
+            return read_code_mark(v);
+        case stazione:
+            return read_station(v);
+    }
+    return {};
 }
 
 std::string keyword_text(const record_kind& k) {

@@ -17,6 +17,10 @@ namespace binario {
 // Each cell covers this many metres of line.
 constexpr int32_t metri_cella = 50;
 
+// The cells and the plan run this many metres past the line's end, so that the
+// marks and boards placed ahead of a record near the end still find a cell.
+constexpr int32_t metri_oltre_la_fine = 7000;
+
 // The cell of an event recorded at chainage p (signals, slowdowns, speed boards,
 // direction boards): round(p / 50 + 1). Rounded as one expression: round(p / 50) + 1
 // differs at the ties.
@@ -66,6 +70,52 @@ constexpr int16_t codice_normale = 180;
 
 // Approach marks (`marca`): before stations 80 + j, j = 1 to 4.
 constexpr uint8_t marca_stazione = 80;
+
+// ---- Profile values of a cell -------------------------------------------------
+
+// A cell's speed limit (`velocita`) is one byte holding the limit in steps of
+// 5 km/h, so that limits up to 1275 km/h fit.
+constexpr int32_t passo_velocita = 5;
+
+// The stored value of a limit of kmh km/h: round(kmh / 5); the caller checks that
+// it fits the byte.
+inline int64_t velocita_registrata(int64_t kmh) {
+    return arrotonda(static_cast<double>(kmh) / passo_velocita);
+}
+
+// The limit in km/h that a cell's byte holds.
+constexpr int32_t kmh_di_velocita(uint8_t velocita) {
+    return int32_t{velocita} * passo_velocita;
+}
+
+// A cell's gradient (`pendenza`) is one unsigned byte holding the gradient in per
+// mille plus 100, so that descents down to -100 per mille fit: -100 to 155.
+constexpr int32_t scarto_pendenza = 100;
+
+// The byte stored for a gradient of per_mille; a gradient outside -100 to 155
+// wraps, as the loader warns.
+constexpr uint8_t pendenza_registrata(int64_t per_mille) {
+    return static_cast<uint8_t>(per_mille + scarto_pendenza);
+}
+
+// The gradient in per mille that a cell's byte holds.
+constexpr int32_t per_mille_di_pendenza(uint8_t pendenza) {
+    return int32_t{pendenza} - scarto_pendenza;
+}
+
+// A speed indicator board's value (dato1 to dato3) packs its two speeds as
+// left x 20 + right / 5: the right speed, in steps of 5 km/h below 100 km/h,
+// takes the values 0 to 19 under each twenty of the left one.
+constexpr int32_t base_indicatori = 20;
+
+// The left and the right speed (km/h) of a board's value, as the drawings show
+// them.
+constexpr int32_t sinistra_indicatori(int32_t valore) {
+    return valore / base_indicatori;
+}
+constexpr int32_t destra_indicatori(int32_t valore) {
+    return valore % base_indicatori * passo_velocita;
+}
 
 // ---- Table rows ----------------------------------------------------------------
 

@@ -11,8 +11,8 @@ void planimetria_metrica::dimensiona(int32_t lunghezza_estesa, bool in_forma_com
     cancella();
     if (!in_forma_compatta) {
         const size_t elementi = 2 * (static_cast<size_t>(lunghezza_estesa) + 1);
-        tipi.azzera(elementi);
-        valori.azzera(elementi);
+        tipi.reset(elementi);
+        valori.reset(elementi);
     }
     compatta = in_forma_compatta;
     ultimo_metro = lunghezza_estesa;

@@ -75,8 +75,8 @@ struct tratto_piano {
 // materializzata() gives the arrays.
 struct planimetria_metrica {
     int32_t ultimo_metro = -1;  // lunghezza_estesa once dimensioned
-    vettore_zerato<tipo_valore> tipi;
-    vettore_zerato<double> valori;
+    zeroed_array<tipo_valore> tipi;
+    zeroed_array<double> valori;
 
     // Only for a compact plan.
     bool compatta = false;

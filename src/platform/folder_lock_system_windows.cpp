@@ -15,19 +15,19 @@ namespace binario::lock_system {
 namespace {
 
 std::string messaggio(DWORD e) {
-    return std::strerror(errno_da_windows(e));
+    return std::strerror(errno_from_windows(e));
 }
 
 }  // namespace
 
 handle open_folder(const std::string& cartella, folder_key& chiave) {
-    const std::wstring wcartella = wide_da_utf8(cartella);
+    const std::wstring wcartella = wide_from_utf8(cartella);
     const DWORD attributi = ::GetFileAttributesW(wcartella.c_str());
     if (attributi == INVALID_FILE_ATTRIBUTES)
         throw file_error(cartella, messaggio(::GetLastError()));
     if (!(attributi & FILE_ATTRIBUTE_DIRECTORY))
         throw file_error(cartella, messaggio(ERROR_DIRECTORY));
-    const std::wstring nome = wcartella + L"\\" + wide_da_utf8(nome_file_blocco);
+    const std::wstring nome = wcartella + L"\\" + wide_from_utf8(nome_file_blocco);
     const HANDLE h = ::CreateFileW(nome.c_str(), GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);

@@ -8,7 +8,7 @@
 
 namespace binario {
 
-int errno_da_windows(unsigned long e) {
+int errno_from_windows(unsigned long e) {
     switch (e) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -39,7 +39,7 @@ int errno_da_windows(unsigned long e) {
 
 }  // namespace binario
 
-using binario::errno_da_windows;
+using binario::errno_from_windows;
 
 long pwritev(int fd, const iovec* parti, int n, long offset) {
     const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -61,7 +61,7 @@ long pwritev(int fd, const iovec* parti, int n, long offset) {
             DWORD fatti = 0;
             if (!::WriteFile(h, p, parte, &fatti, &dove)) {
                 if (scritti > 0) return scritti;
-                errno = errno_da_windows(::GetLastError());
+                errno = errno_from_windows(::GetLastError());
                 return -1;
             }
             if (fatti == 0) return scritti;
@@ -74,21 +74,21 @@ long pwritev(int fd, const iovec* parti, int n, long offset) {
 }
 
 int link(const char* da, const char* a) {
-    const std::wstring wda = binario::wide_da_utf8(da), wa = binario::wide_da_utf8(a);
+    const std::wstring wda = binario::wide_from_utf8(da), wa = binario::wide_from_utf8(a);
     if (::CreateHardLinkW(wa.c_str(), wda.c_str(), nullptr)) return 0;
-    errno = errno_da_windows(::GetLastError());
+    errno = errno_from_windows(::GetLastError());
     return -1;
 }
 
 namespace binario {
 
-int apri_in_lettura(const char* path) {
-    const std::wstring nome = wide_da_utf8(path);
+int open_for_reading(const char* path) {
+    const std::wstring nome = wide_from_utf8(path);
     const HANDLE h = ::CreateFileW(nome.c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        errno = errno_da_windows(::GetLastError());
+        errno = errno_from_windows(::GetLastError());
         return -1;
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
@@ -99,11 +99,11 @@ int apri_in_lettura(const char* path) {
     return fd;
 }
 
-int rinomina_sostituendo(const char* da, const char* a) {
-    const std::wstring wda = wide_da_utf8(da), wa = wide_da_utf8(a);
+int rename_replacing(const char* da, const char* a) {
+    const std::wstring wda = wide_from_utf8(da), wa = wide_from_utf8(a);
     if (::MoveFileExW(wda.c_str(), wa.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
-    errno = errno_da_windows(::GetLastError());
+    errno = errno_from_windows(::GetLastError());
     return -1;
 }
 

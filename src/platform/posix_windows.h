@@ -54,15 +54,15 @@ namespace binario {
 
 // The errno value for a Windows error code (GetLastError()), so that failures
 // read as on Linux: ENOENT, EEXIST, EACCES, ENOSPC, EXDEV, ENOTDIR, else EIO.
-int errno_da_windows(unsigned long e);
+int errno_from_windows(unsigned long e);
 
 // Opens a file for reading so that other processes may still rename or delete
 // it (FILE_SHARE_DELETE): a reader never makes a writer's rename fail. A C
 // runtime descriptor, or -1 with errno.
-int apri_in_lettura(const char* path);
+int open_for_reading(const char* path);
 
 // Renames `da` over `a`, replacing it (MoveFileExW with MOVEFILE_REPLACE_EXISTING
 // and MOVEFILE_WRITE_THROUGH); 0, or -1 with errno.
-int rinomina_sostituendo(const char* da, const char* a);
+int rename_replacing(const char* da, const char* a);
 
 }  // namespace binario

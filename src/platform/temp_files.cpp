@@ -56,7 +56,7 @@ sequenza_nomi& sequenza() {
 
 }  // namespace
 
-std::string suffisso_casuale() {
+std::string random_suffix() {
     sequenza_nomi& s = sequenza();
     uint64_t n = 0;
     {
@@ -76,16 +76,16 @@ std::string suffisso_casuale() {
     return s16;
 }
 
-int crea_temporaneo(const char* path) {
+int create_temporary(const char* path) {
     return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-bool file_nostro(const std::string& path) {
+bool owned_regular_file(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-int sincronizza_file(int fd) {
+int sync_file(int fd) {
     for (;;) {
         if (::fdatasync(fd) == 0) return 0;
         if (errno == EINTR) continue;
@@ -94,7 +94,7 @@ int sincronizza_file(int fd) {
     }
 }
 
-std::vector<std::string> nomi_in_cartella(const std::string& cartella) {
+std::vector<std::string> names_in_folder(const std::string& cartella) {
     std::vector<std::string> nomi;
     DIR* d = ::opendir(cartella.c_str());
     if (d == nullptr) return nomi;

@@ -1,7 +1,7 @@
 // Windows: a temporary file is open with sharing for reading, writing and
 // deleting while its writer has it; a cleaner's open that shares nothing fails
 // as long as any such handle exists, and succeeds once the writer is gone, so
-// file_nostro is true only for a file nobody holds.
+// owned_regular_file is true only for a file nobody holds.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <bcrypt.h>
@@ -18,7 +18,7 @@
 
 namespace binario {
 
-std::string suffisso_casuale() {
+std::string random_suffix() {
     uint64_t n = 0;
     if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&n), sizeof n,
                                           BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
@@ -34,13 +34,13 @@ std::string suffisso_casuale() {
     return s;
 }
 
-int crea_temporaneo(const char* path) {
-    const std::wstring nome = wide_da_utf8(path);
+int create_temporary(const char* path) {
+    const std::wstring nome = wide_from_utf8(path);
     const HANDLE h = ::CreateFileW(nome.c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        errno = errno_da_windows(::GetLastError());
+        errno = errno_from_windows(::GetLastError());
         return -1;
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
@@ -51,8 +51,8 @@ int crea_temporaneo(const char* path) {
     return fd;
 }
 
-bool file_nostro(const std::string& path) {
-    const std::wstring nome = wide_da_utf8(path);
+bool owned_regular_file(const std::string& path) {
+    const std::wstring nome = wide_from_utf8(path);
     const DWORD attributi = ::GetFileAttributesW(nome.c_str());
     if (attributi == INVALID_FILE_ATTRIBUTES ||
         (attributi & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
@@ -64,25 +64,25 @@ bool file_nostro(const std::string& path) {
     return true;
 }
 
-int sincronizza_file(int fd) {
+int sync_file(int fd) {
     const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (h == INVALID_HANDLE_VALUE) return EBADF;
     if (::FlushFileBuffers(h)) return 0;
     const DWORD e = ::GetLastError();
     // Not every device or file system flushes (ERROR_INVALID_FUNCTION).
-    return e == ERROR_INVALID_FUNCTION ? 0 : errno_da_windows(e);
+    return e == ERROR_INVALID_FUNCTION ? 0 : errno_from_windows(e);
 }
 
-std::vector<std::string> nomi_in_cartella(const std::string& cartella) {
+std::vector<std::string> names_in_folder(const std::string& cartella) {
     std::vector<std::string> nomi;
     WIN32_FIND_DATAW v;
-    const std::wstring modello = wide_da_utf8(cartella.empty() ? "." : cartella) + L"\\*";
+    const std::wstring modello = wide_from_utf8(cartella.empty() ? "." : cartella) + L"\\*";
     const HANDLE h = ::FindFirstFileW(modello.c_str(), &v);
     if (h == INVALID_HANDLE_VALUE) return nomi;
     do {
         const std::wstring n = v.cFileName;
         if (n == L"." || n == L"..") continue;
-        nomi.push_back(utf8_da_wide(v.cFileName));
+        nomi.push_back(utf8_from_wide(v.cFileName));
     } while (::FindNextFileW(h, &v));
     ::FindClose(h);
     return nomi;

@@ -34,7 +34,7 @@ std::vector<punto_profilo> profilo_altimetrico(const std::vector<cella>& celle, 
         const int64_t inizio = inizio_cella(static_cast<int64_t>(i));
         if (inizio >= lunghezza) break;
         const int64_t fine = std::min(inizio + metri_cella, lunghezza);
-        millimetri += (static_cast<int64_t>(celle[i].pendenza) - 100) * (fine - inizio);
+        millimetri += int64_t{per_mille_di_pendenza(celle[i].pendenza)} * (fine - inizio);
         punti.push_back({fine, quota_iniziale + static_cast<double>(millimetri) / 1000.0});
     }
     return punti;
@@ -200,7 +200,7 @@ contenuto_disegno leggi_contenuto(const scenario_disegnabile& s) {
     const auto celle_linea = static_cast<size_t>(std::min<int64_t>(
         (c.lunghezza + metri_cella - 1) / metri_cella, static_cast<int64_t>(s.celle.size())));
     std::vector<int> effettivo(celle_linea);
-    for (size_t i = 0; i < celle_linea; ++i) effettivo[i] = s.celle[i].velocita * 5;
+    for (size_t i = 0; i < celle_linea; ++i) effettivo[i] = kmh_di_velocita(s.celle[i].velocita);
     for (const rallentamento_disegno& r : c.rallentamenti) {
         const int64_t da = std::max<int64_t>(0, r.inizio / metri_cella);
         const int64_t a = std::min<int64_t>(static_cast<int64_t>(celle_linea),

@@ -130,9 +130,8 @@ std::string in_metri(int64_t metri) {
 // The speed boards carry left speed x 20 + right speed / 5: "75", or "75/70" when
 // the right-hand board differs.
 std::string testo_cartello(int16_t dato1) {
-    const int sinistra = dato1 / 20, resto = dato1 % 20;
-    std::string t = std::to_string(sinistra);
-    if (resto != 0) t += "/" + std::to_string(resto * 5);
+    std::string t = std::to_string(sinistra_indicatori(dato1));
+    if (const int destra = destra_indicatori(dato1); destra != 0) t += "/" + std::to_string(destra);
     return t;
 }
 
@@ -549,7 +548,7 @@ class profilo {
         for (size_t i = 0; i < s.celle.size(); ++i) {
             const int64_t inizio = inizio_cella(static_cast<int64_t>(i));
             if (inizio >= c.lunghezza) break;
-            const int64_t mm = (static_cast<int64_t>(s.celle[i].pendenza) - 100) *
+            const int64_t mm = int64_t{per_mille_di_pendenza(s.celle[i].pendenza)} *
                                (std::min(inizio + metri_cella, c.lunghezza) - inizio);
             (mm > 0 ? salita_mm_ : discesa_mm_) += mm;
         }
@@ -578,7 +577,7 @@ class profilo {
 
         int velocita_max = 0;
         for (const gradino_profilo& g : c.limiti)
-            velocita_max = std::max(velocita_max, g.valore * 5);
+            velocita_max = std::max(velocita_max, g.valore * passo_velocita);
         for (const rallentamento_disegno& r : c.rallentamenti)
             velocita_max = std::max<int>(velocita_max, r.velocita);
         passo_velocita_ =
@@ -782,7 +781,7 @@ class profilo {
     }
 
     static std::string per_mille(int pendenza) {
-        const int v = pendenza - 100;
+        const int v = pendenza - scarto_pendenza;
         return (v > 0 ? "+" : "") + std::to_string(v) + "\xE2\x80\xB0";
     }
 

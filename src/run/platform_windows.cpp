@@ -22,7 +22,7 @@ std::string cartella_programma() {
     }
     const auto barra = percorso.find_last_of(L"\\/");
     if (barra == std::wstring::npos) return ".";
-    return utf8_da_wide(percorso.substr(0, barra).c_str());
+    return utf8_from_wide(percorso.substr(0, barra).c_str());
 }
 
 void mostra_attesa() {
@@ -31,9 +31,9 @@ void mostra_attesa() {
 }
 
 std::function<void(const std::string&)> finestra_arresto() {
-    if (!arresto_in_finestra(::GetStdHandle(STD_ERROR_HANDLE))) return {};
+    if (!output_reaches_no_one(::GetStdHandle(STD_ERROR_HANDLE))) return {};
     return [](const std::string& testo) {
-        const std::wstring w = wide_da_utf8(testo);
+        const std::wstring w = wide_from_utf8(testo);
         ::MessageBoxW(nullptr, w.c_str(), L"binario", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     };
 }

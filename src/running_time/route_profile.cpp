@@ -81,8 +81,8 @@ percorso_marcia percorso_da_scenario(const std::vector<cella>& celle,
     p.pendenza.resize(celle.size());
     p.curvatura.assign(metri, 0.0f);
     for (size_t c = 0; c < celle.size(); ++c) {
-        p.limite_kmh[c] = celle[c].velocita * 5.0;
-        p.pendenza[c] = static_cast<float>(celle[c].pendenza - 100);
+        p.limite_kmh[c] = kmh_di_velocita(celle[c].velocita);
+        p.pendenza[c] = static_cast<float>(per_mille_di_pendenza(celle[c].pendenza));
     }
     // Slowdowns: each start board with the next end board, from the chainage of
     // the one to that of the other. A start without its end (both in one cell)

@@ -129,7 +129,7 @@ char* scrittura_piano_anticipata::spazio_reali(int32_t da, int32_t a) {
         l.byte.capacita = capacita;
         // Its pages at once: one call instead of a page fault for each (a 1000 km
         // compile's 240 of them were 7 % of its loader's samples).
-        mappa_subito(l.byte.dati.get(), capacita);
+        map_pages_now(l.byte.dati.get(), capacita);
     }
     in_corso_ = std::move(l);
     return in_corso_->byte.dati.get();

@@ -54,10 +54,10 @@ dati_documenti dati_da_modello(const modello& m) {
     for (size_t i = 0; i < m.celle.size(); ++i) {
         const int64_t inizio = inizio_cella(static_cast<int64_t>(i));
         if (inizio >= d.lunghezza && i > 0) break;
-        const int32_t v = m.celle[i].velocita * 5;
+        const int32_t v = kmh_di_velocita(m.celle[i].velocita);
         if (d.limiti.empty() || d.limiti.back().velocita != v)
             d.limiti.push_back({static_cast<int32_t>(inizio), v});
-        d.pendenze.push_back(static_cast<int32_t>(m.celle[i].pendenza) - 100);
+        d.pendenze.push_back(per_mille_di_pendenza(m.celle[i].pendenza));
     }
 
     // Slowdowns: a start board, then its end board, in chainage order.

@@ -160,11 +160,11 @@ nlohmann::json dati_pagina(const ingresso_pagina& in) {
         marks.push_back(std::move(m));
     }
     for (const cartello_disegno& b : c.cartelli) {
-        const int sinistra = b.dato1 / 20, resto = b.dato1 % 20;
+        const int destra = destra_indicatori(b.dato1);
         nlohmann::json m = {{"k", "board"},
                             {"ch", b.progressiva},
-                            {"label", std::to_string(sinistra) +
-                                          (resto != 0 ? "/" + std::to_string(resto * 5) : "")}};
+                            {"label", std::to_string(sinistra_indicatori(b.dato1)) +
+                                          (destra != 0 ? "/" + std::to_string(destra) : "")}};
         segna(m, cella_di(b.progressiva));
         marks.push_back(std::move(m));
     }
