@@ -336,6 +336,34 @@ TEST(ForeignFiles, ReadersNeverSeeAMixedSet) {
     }
 }
 
+// Every command that reads a compiled set from a folder waits while a writer
+// holds the folder, and reads once it lets go.
+TEST(ForeignFiles, EveryReaderOfAFolderWaitsForItsWriter) {
+    sorgenti s;
+    cartella_temporanea compilati, uscite;
+    ASSERT_EQ(test::esegui_binario(sorgenti::compile(s.a, compilati.percorso())).stato, 0);
+    const std::string d = compilati.percorso(), u = uscite.percorso();
+    const std::vector<std::vector<std::string>> lettori = {
+        {"render", "--compiled", d, "-o", u + "/pic.svg"},
+        {"view", "--compiled", d, "-o", u + "/page.html"},
+        {"decompile", d, "-o", u + "/back"},
+        {"timetable", d},
+        {"inspect", d + "/" + nomi_set[1]},
+    };
+    for (const std::vector<std::string>& argomenti : lettori) {
+        SCOPED_TRACE(argomenti[0]);
+        std::unique_ptr<test::processo_binario> lettore;
+        {
+            const std::unique_ptr<blocco_cartella> scrittore = prendi_cartella(d);
+            lettore =
+                std::make_unique<test::processo_binario>(std::vector<std::string>{}, argomenti);
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            EXPECT_TRUE(lettore->in_corso()) << "it read while the writer held the folder";
+        }
+        EXPECT_EQ(lettore->attendi(), 0);
+    }
+}
+
 // A compile killed between its renames, then the kept old plan removed as
 // clutter: recover cannot bring the old set back, says which file, keeps the
 // journal and fails; the readers go on warning.

@@ -14,13 +14,10 @@
 #include "cli/commands.h"
 #include "cli/plural.h"
 #include "common/file_names.h"
-#include "common/folder_exists.h"
 #include "common/windows_1252.h"
 #include "decompile/decompiler.h"
 #include "decompile/round_trip.h"
 #include "file_set/file_replace.h"
-#include "file_set/set_journal.h"
-#include "formats/plan_shape.h"
 #include "model/format_facts.h"
 #include "platform/utf8_paths.h"
 
@@ -37,11 +34,11 @@ struct opzioni_decompile {
     bool json = false;
 };
 
-struct insieme_letto {
-    insieme_compilato insieme;
+// The set read, with the names it is decompiled under (Windows-1252).
+struct set_decompilato {
+    insieme_letto letto;
     std::string linea, treno;
-    std::vector<std::string> percorsi;  // the files read
-    bool piano_assente = false;
+    std::vector<std::string> percorsi;  // the files read, which no output may replace
 };
 
 // A name becomes part of a file name: it must name no folder.
@@ -50,61 +47,28 @@ bool nome_usabile(const std::string& n) {
            n.find('\0') == std::string::npos;
 }
 
-insieme_letto leggi_insieme(const opzioni_decompile& o) {
-    insieme_letto l;
-    std::string p_piano, p_tabella, p_celle;
-    std::string linea_trovata, treno_trovato;
-    // A folder's set is read under its lock, shared: no writer replaces it meanwhile.
-    std::unique_ptr<blocco_cartella> lettura;
+set_decompilato leggi_insieme(const opzioni_decompile& o) {
+    set_decompilato l;
     if (o.ingressi.size() == 1) {
-        if (!folder_exists(o.ingressi[0]))
-            throw errore_ricerca{exit_usage, "folder '" + o.ingressi[0] + "' does not exist"};
-        lettura = prendi_cartella_in_lettura(o.ingressi[0]);
-        const scenario_trovato s = scegli_scenario(o.ingressi[0], o.linea, o.treno);
-        linea_trovata = s.linea;
-        treno_trovato = s.treno;
-        p_piano = percorso_in(o.ingressi[0], nome_file_piano(s.linea));
-        p_tabella = percorso_in(o.ingressi[0], nome_file_tabella(s.linea, s.treno));
-        p_celle = percorso_in(o.ingressi[0], nome_file_celle(s.linea, s.treno));
+        l.letto = leggi_insieme_in_cartella(o.ingressi[0], o.linea, o.treno, !o.senza_piano);
     } else if (o.ingressi.size() == 3) {
-        p_piano = o.ingressi[0];
-        p_tabella = o.ingressi[1];
-        p_celle = o.ingressi[2];
+        l.letto = leggi_file_insieme(o.senza_piano ? std::string() : o.ingressi[0], o.ingressi[1],
+                                     o.ingressi[2], false);
     } else if (o.ingressi.size() == 2 && o.senza_piano) {
-        p_tabella = o.ingressi[0];
-        p_celle = o.ingressi[1];
+        l.letto = leggi_file_insieme({}, o.ingressi[0], o.ingressi[1], false);
     } else {
         throw errore_ricerca{exit_usage,
                              "give a folder DIR, or the three files PLAN TABLE CELLS (TABLE CELLS "
                              "with --no-plan)"};
     }
-    // A writer killed half-way may have left a mix of two sets.
-    if (o.ingressi.size() == 1 && giornale_presente(o.ingressi[0]))
-        throw errore_ricerca{exit_bad_data,
-                             "the compiled files in '" + o.ingressi[0] +
-                                 "' do not form one set: a write into it was cut short; run "
-                                 "'binario recover' (or compile again) first"};
-    l.insieme.tabella = decodificato_o_errore(
-        decodifica_tabella(*leggi_file_compilato(p_tabella, "table", false)), p_tabella, "table");
-    l.insieme.celle = decodificato_o_errore(
-        decodifica_celle(*leggi_file_compilato(p_celle, "cells", false)), p_celle, "cell");
-    l.percorsi = {p_tabella, p_celle};
-    if (!o.senza_piano && !p_piano.empty()) {
-        const bool facoltativo = o.ingressi.size() == 1;
-        if (auto dati = leggi_file_compilato(p_piano, "plan", facoltativo)) {
-            auto esito = decodifica_piano(*dati);
-            if (esito.valido())
-                if (auto forma = controlla_forma_piano(esito.dati)) esito.errore = std::move(forma);
-            l.insieme.piano = decodificato_o_errore(std::move(esito), p_piano, "plan");
-            l.percorsi.push_back(p_piano);
-        } else {
-            l.piano_assente = true;
-        }
-    }
+    l.percorsi = {l.letto.percorso_tabella, l.letto.percorso_celle};
+    if (l.letto.insieme.piano) l.percorsi.push_back(l.letto.percorso_piano);
+    const std::string& linea_trovata = l.letto.nomi.linea;
+    const std::string& treno_trovato = l.letto.nomi.treno;
     // The names the set was compiled under are the texts of rows 85 and 86; they
     // enter the competition codes.
-    const std::string& in_linea = l.insieme.tabella[riga_linea].testo;
-    const std::string& in_treno = l.insieme.tabella[riga_treno].testo;
+    const std::string& in_linea = l.letto.insieme.tabella[riga_linea].testo;
+    const std::string& in_treno = l.letto.insieme.tabella[riga_treno].testo;
     // Names given or found as file names are UTF-8; the table holds Windows-1252.
     auto in_tabella = [](const std::string& utf8, const char* opzione) {
         auto t = utf8_to_windows_1252(utf8);
@@ -130,7 +94,7 @@ insieme_letto leggi_insieme(const opzioni_decompile& o) {
     return l;
 }
 
-void scrivi(const opzioni_decompile& o, const insieme_letto& l, const decompilazione& d,
+void scrivi(const opzioni_decompile& o, const set_decompilato& l, const decompilazione& d,
             std::vector<std::string>& scritti) {
     std::error_code ec;
     std::filesystem::create_directories(path_from_utf8(o.uscita), ec);
@@ -176,13 +140,14 @@ int esegui_decompile(const opzioni_decompile& o) {
                                  "-o takes a folder for the two description files; '-' "
                                  "(standard output) cannot hold both: give a folder, or './-' "
                                  "for a folder named '-'"};
-        const insieme_letto l = leggi_insieme(o);
-        const decompilazione d = decompila(l.insieme, l.linea, l.treno);
+        const set_decompilato l = leggi_insieme(o);
+        const insieme_compilato& insieme = l.letto.insieme;
+        const decompilazione d = decompila(insieme, l.linea, l.treno);
         std::vector<std::string> scritti;
         scrivi(o, l, d, scritti);
         const esito_confronto e =
-            verifica_andata_ritorno(l.insieme, d.testo_linea, d.testo_treno, l.linea, l.treno);
-        const bool senza_curve = !l.insieme.piano.has_value();
+            verifica_andata_ritorno(insieme, d.testo_linea, d.testo_treno, l.linea, l.treno);
+        const bool senza_curve = !insieme.piano.has_value();
         if (o.json) {
             nlohmann::json j;
             j["line"] = windows_1252_to_utf8(l.linea);

@@ -15,11 +15,8 @@
 #include "cli/command_fault.h"
 #include "cli/commands.h"
 #include "common/file_names.h"
-#include "common/folder_exists.h"
 #include "common/windows_1252.h"
-#include "file_set/set_journal.h"
 #include "formats/compiled_reader.h"
-#include "formats/plan_shape.h"
 #include "run/diagnostics_report.h"
 #include "running_time/timetable.h"
 #include "service/compile_service.h"
@@ -79,31 +76,12 @@ scenario_letto da_sorgenti(const opzioni_orario& o) {
 }
 
 scenario_letto da_compilati(const opzioni_orario& o) {
-    const std::string& cartella = o.ingressi[0];
-    if (!folder_exists(cartella))
-        throw errore_ricerca{exit_usage, "folder '" + cartella + "' does not exist"};
-    const scenario_trovato s = scegli_scenario(cartella, o.linea, o.treno);
-    if (giornale_presente(cartella))
-        throw errore_ricerca{exit_bad_data,
-                             "the compiled files in '" + cartella +
-                                 "' do not form one set: a write into it was cut short; run "
-                                 "'binario recover' (or compile again) first"};
-    const std::string p_tabella = percorso_in(cartella, nome_file_tabella(s.linea, s.treno));
-    const std::string p_celle = percorso_in(cartella, nome_file_celle(s.linea, s.treno));
-    const std::string p_piano = percorso_in(cartella, nome_file_piano(s.linea));
-    const auto tabella = decodificato_o_errore(
-        decodifica_tabella(*leggi_file_compilato(p_tabella, "table", false)), p_tabella, "table");
-    const auto celle = decodificato_o_errore(
-        decodifica_celle(*leggi_file_compilato(p_celle, "cells", false)), p_celle, "cell");
     // Without a plan file the curves are not counted; the parameters say so.
-    planimetria_metrica piano;
-    if (auto dati = leggi_file_compilato(p_piano, "plan", true)) {
-        auto esito = decodifica_piano(*dati);
-        if (esito.valido())
-            if (auto forma = controlla_forma_piano(esito.dati)) esito.errore = std::move(forma);
-        piano = decodificato_o_errore(std::move(esito), p_piano, "plan");
-    }
-    return {s.linea, s.treno, percorso_da_scenario(celle, tabella, piano)};
+    const insieme_letto l = leggi_insieme_in_cartella(o.ingressi[0], o.linea, o.treno, true);
+    const planimetria_metrica senza_piano;
+    return {l.nomi.linea, l.nomi.treno,
+            percorso_da_scenario(l.insieme.celle, l.insieme.tabella,
+                                 l.insieme.piano ? *l.insieme.piano : senza_piano)};
 }
 
 // --- Printing --------------------------------------------------------------------------

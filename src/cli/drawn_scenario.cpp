@@ -11,11 +11,8 @@
 #include "cli/app.h"
 #include "cli/command_fault.h"
 #include "common/file_names.h"
-#include "common/folder_exists.h"
 #include "file_set/file_replace.h"
-#include "file_set/set_journal.h"
 #include "formats/compiled_limits.h"
-#include "formats/plan_shape.h"
 #include "platform/utf8_paths.h"
 #include "run/diagnostics_report.h"
 #include "service/compile_service.h"
@@ -116,73 +113,24 @@ void da_sorgenti(const richiesta_disegno& o, scenario_letto& s) {
 
 // --- From compiled files ----------------------------------------------------------------------
 
-scenario_trovato scegli_scenario(const richiesta_disegno& o) {
-    try {
-        return binario::scegli_scenario(o.compilati, o.linea, o.treno);
-    } catch (const compiled_set_fault& f) {
-        fallisci(stato_di(f), "%s", f.message.c_str());
-    }
-}
-
-// The reading and decoding rules of a compiled set are the library's
-// (service/compiled_set.h); a fault ends the command.
-std::string leggi_compilato(const std::string& percorso, const char* tipo, bool facoltativo,
-                            bool& assente) {
-    try {
-        std::optional<std::string> dati = leggi_file_compilato(percorso, tipo, facoltativo);
-        assente = !dati;
-        return dati ? std::move(*dati) : std::string();
-    } catch (const compiled_set_fault& f) {
-        fallisci(stato_di(f), "%s", f.message.c_str());
-    }
-}
-
-template <typename T>
-T decodificato(esito_decodifica<T> esito, const std::string& percorso, const char* tipo) {
-    try {
-        return decodificato_o_errore(std::move(esito), percorso, tipo);
-    } catch (const compiled_set_fault& f) {
-        fallisci(stato_di(f), "%s", f.message.c_str());
-    }
-}
-
+// The set is read under the folder's lock by the library (service/compiled_set.h);
+// a fault ends the command.
 void da_compilati(const richiesta_disegno& o, scenario_letto& letto) {
-    std::vector<std::string>& letti = letto.letti;
-    if (!folder_exists(o.compilati))
-        fallisci(exit_usage, "folder '%s' does not exist", o.compilati.c_str());
-    // The folder's lock, shared, from before the first read to the last: no writer
-    // replaces the set while it is read, so the three files are of one set.
-    const std::unique_ptr<blocco_cartella> lettura = prendi_cartella_in_lettura(o.compilati);
-    const scenario_trovato s = scegli_scenario(o);
-    const std::string p_tabella = percorso_in(o.compilati, nome_file_tabella(s.linea, s.treno));
-    const std::string p_celle = percorso_in(o.compilati, nome_file_celle(s.linea, s.treno));
-    const std::string p_piano = percorso_in(o.compilati, nome_file_piano(s.linea));
-    letti = {p_tabella, p_celle, p_piano};
-    // A writer killed half-way may have left a mix of two sets: drawn, it would
-    // show neither.
-    if (giornale_presente(o.compilati))
-        fallisci(exit_bad_data,
-                 "the compiled files in '%s' do not form one set: a write into it was cut short; "
-                 "run 'binario recover %s' (or compile again) first",
-                 o.compilati.c_str(), o.compilati.c_str());
-    bool assente = false;
-    letto.m.tabella =
-        decodificato(decodifica_tabella(leggi_compilato(p_tabella, "table", false, assente)),
-                     p_tabella, "table");
-    letto.m.celle = decodificato(
-        decodifica_celle(leggi_compilato(p_celle, "cells", false, assente)), p_celle, "cell");
-    // A scenario compiled without its plan has no plan file: it is drawn without.
-    planimetria_metrica& piano = letto.m.planimetria;
-    const std::string dati_piano = leggi_compilato(p_piano, "plan", true, assente);
-    if (assente)
-        std::fprintf(stderr, "binario %s: no plan file '%s'; the picture has no track plan\n",
-                     comando_corrente, p_piano.c_str());
-    else {
-        auto esito = decodifica_piano(dati_piano);
-        if (esito.valido())
-            if (auto forma = controlla_forma_piano(esito.dati)) esito.errore = std::move(forma);
-        piano = decodificato(std::move(esito), p_piano, "plan");
+    insieme_letto l;
+    try {
+        l = leggi_insieme_in_cartella(o.compilati, o.linea, o.treno, true);
+    } catch (const compiled_set_fault& f) {
+        fallisci(stato_di(f), "%s", f.message.c_str());
     }
+    letto.letti = {l.percorso_tabella, l.percorso_celle, l.percorso_piano};
+    letto.m.tabella = l.insieme.tabella;
+    letto.m.celle = std::move(l.insieme.celle);
+    // A scenario compiled without its plan has no plan file: it is drawn without.
+    if (l.piano_assente)
+        std::fprintf(stderr, "binario %s: no plan file '%s'; the picture has no track plan\n",
+                     comando_corrente, l.percorso_piano.c_str());
+    else
+        letto.m.planimetria = std::move(*l.insieme.piano);
 }
 
 // '-o -' writes the picture to standard output ('./-' names a file "-").

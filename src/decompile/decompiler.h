@@ -13,14 +13,6 @@
 
 namespace binario {
 
-// The decoded content of a compiled set. Without a plan, the curves cannot come
-// back and the round trip compares the table and the cells only.
-struct insieme_compilato {
-    tabella_compilata tabella{};
-    std::vector<cella> celle;
-    std::optional<planimetria_metrica> piano;
-};
-
 struct decompilazione {
     std::string testo_linea;  // NAME_linea.txt, CR LF line ends
     std::string testo_treno;  // NAME_CODE-.txt

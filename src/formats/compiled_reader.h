@@ -36,6 +36,14 @@ struct esito_decodifica {
 
 using tabella_compilata = std::array<voce, numero_voci>;
 
+// The decoded content of a compiled set. Without a plan (none was written, or it
+// was not read) there are no curves.
+struct insieme_compilato {
+    tabella_compilata tabella{};
+    std::vector<cella> celle;
+    std::optional<planimetria_metrica> piano;
+};
+
 // The table file: exactly 87 records and nothing after them.
 esito_decodifica<tabella_compilata> decodifica_tabella(std::string_view dati);
 

@@ -5,8 +5,11 @@
 #include <system_error>
 
 #include "common/file_names.h"
+#include "common/folder_exists.h"
 #include "file_set/file_replace.h"
+#include "file_set/set_journal.h"
 #include "formats/compiled_limits.h"
+#include "formats/plan_shape.h"
 #include "platform/utf8_paths.h"
 
 namespace binario {
@@ -107,6 +110,56 @@ std::optional<std::string> leggi_file_compilato(const std::string& percorso, con
         throw compiled_set_fault{compiled_set_fault::kind::io,
                                  "cannot read '" + percorso + "': " + e.motivo()};
     }
+}
+
+insieme_letto leggi_file_insieme(const std::string& percorso_piano,
+                                 const std::string& percorso_tabella,
+                                 const std::string& percorso_celle, bool piano_facoltativo) {
+    insieme_letto l;
+    l.percorso_piano = percorso_piano;
+    l.percorso_tabella = percorso_tabella;
+    l.percorso_celle = percorso_celle;
+    l.insieme.tabella = decodificato_o_errore(
+        decodifica_tabella(*leggi_file_compilato(percorso_tabella, "table", false)),
+        percorso_tabella, "table");
+    l.insieme.celle = decodificato_o_errore(
+        decodifica_celle(*leggi_file_compilato(percorso_celle, "cells", false)), percorso_celle,
+        "cell");
+    if (percorso_piano.empty()) return l;
+    std::optional<std::string> dati =
+        leggi_file_compilato(percorso_piano, "plan", piano_facoltativo);
+    if (!dati) {
+        l.piano_assente = true;
+        return l;
+    }
+    auto esito = decodifica_piano(*dati);
+    if (esito.valido())
+        if (auto forma = controlla_forma_piano(esito.dati)) esito.errore = std::move(forma);
+    l.insieme.piano = decodificato_o_errore(std::move(esito), percorso_piano, "plan");
+    return l;
+}
+
+insieme_letto leggi_insieme_in_cartella(const std::string& cartella, const std::string& linea,
+                                        const std::string& treno, bool con_piano) {
+    if (!folder_exists(cartella))
+        throw compiled_set_fault{compiled_set_fault::kind::usage,
+                                 "folder '" + cartella + "' does not exist"};
+    const std::unique_ptr<blocco_cartella> lettura = prendi_cartella_in_lettura(cartella);
+    const scenario_trovato s = scegli_scenario(cartella, linea, treno);
+    if (giornale_presente(cartella))
+        throw compiled_set_fault{compiled_set_fault::kind::bad_data,
+                                 "the compiled files in '" + cartella +
+                                     "' do not form one set: a write into it was cut short; run "
+                                     "'binario recover " +
+                                     cartella + "' (or compile again) first"};
+    const std::string piano = percorso_in(cartella, nome_file_piano(s.linea));
+    insieme_letto l =
+        leggi_file_insieme(con_piano ? piano : std::string(),
+                           percorso_in(cartella, nome_file_tabella(s.linea, s.treno)),
+                           percorso_in(cartella, nome_file_celle(s.linea, s.treno)), true);
+    l.nomi = s;
+    l.percorso_piano = piano;
+    return l;
 }
 
 }  // namespace binario

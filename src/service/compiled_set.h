@@ -1,5 +1,6 @@
 // Finding a compiled set in a folder and reading its three files, shared by the
-// commands that read compiled sets back (render --compiled, decompile, timetable).
+// commands that read compiled sets back (render and view --compiled, decompile,
+// timetable).
 #pragma once
 
 #include <optional>
@@ -49,5 +50,30 @@ T decodificato_o_errore(esito_decodifica<T> esito, const std::string& percorso, 
                                      esito.errore->motivo};
     return std::move(esito.dati);
 }
+
+// A compiled set read back: its three files decoded, the plan's checked to be a
+// track as well.
+struct insieme_letto {
+    scenario_trovato nomi;  // from the file names (UTF-8); empty for files given one by one
+    std::string percorso_piano, percorso_tabella, percorso_celle;
+    insieme_compilato insieme;   // without a plan when it has none or it was not asked for
+    bool piano_assente = false;  // the plan was asked for and its file is not there
+};
+
+// The three files given one by one. An empty `percorso_piano` reads no plan; with
+// `piano_facoltativo` a plan file that is not there is no fault. Throws
+// compiled_set_fault.
+insieme_letto leggi_file_insieme(const std::string& percorso_piano,
+                                 const std::string& percorso_tabella,
+                                 const std::string& percorso_celle, bool piano_facoltativo);
+
+// The one scenario of `cartella` (narrowed by `linea` and `treno`, see
+// scegli_scenario), read under the folder's lock taken shared, so that no writer
+// replaces the set while it is read: the three files are of one set. A folder
+// where a write was cut short (its journal is there) is refused, as its files may
+// mix two sets. Without a plan file the set is read without curves
+// (piano_assente); `con_piano` false does not read it. Throws compiled_set_fault.
+insieme_letto leggi_insieme_in_cartella(const std::string& cartella, const std::string& linea,
+                                        const std::string& treno, bool con_piano);
 
 }  // namespace binario
