@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/stop_explanation.h"
+#include "model/format_facts.h"
 #include "model/track_model.h"
 
 namespace binario {
@@ -123,13 +125,28 @@ TEST(CompetitionCodeStampTest, GuardsStopAtTheFirstUsedSlot) {
         std::string nome;
         void (*prepara)(modello&);
         int32_t atteso;
-        bool marcatori;  // markers stored before the stop
+        bool marcatori;      // markers stored before the stop
+        std::string perche;  // the stop's explanation, with no record known for cell 1
     };
+    const std::string sposta = "; move the record that falls into cell 1 further along the line";
     const std::vector<caso> casi{
-        {"marker in tabella", [](modello& m) { m.tabella[85].intero1 = 1; }, 1250, false},
-        {"dato1 in cell 1", [](modello& m) { m.celle[1].dato1 = 180; }, 1250, false},
-        {"code in tabella", [](modello& m) { m.tabella[85].codice = -7; }, 1251, true},
-        {"dato2 in cell 1", [](modello& m) { m.celle[1].dato2 = 15; }, 1251, true},
+        {"marker in tabella", [](modello& m) { m.tabella[85].intero1 = 1; }, 1250, false,
+         "table row 85 already holds intero1 = 1, the slot of the marker 610"},
+        {"dato1 in cell 1", [](modello& m) { m.celle[1].dato1 = 180; }, 1250, false,
+         "cell 1 (the first 50 m of the line) already holds an event with dato1 = 180, but the "
+         "compile keeps the first value of cell 1 for its marker 5121" +
+             sposta},
+        {"code in tabella", [](modello& m) { m.tabella[85].codice = -7; }, 1251, true,
+         "table row 85 already holds codice = -7, the slot of the competition code"},
+        {"dato2 in cell 1",
+         [](modello& m) {
+             m.celle[1].evento = evento_galleria;
+             m.celle[1].dato2 = 15;
+         },
+         1251, true,
+         "cell 1 (the first 50 m of the line) already holds a tunnel mark with dato2 = 15, but "
+         "the compile keeps the second value of cell 1 for the competition code" +
+             sposta},
     };
     for (const caso& k : casi) {
         modello m = con_nomi("A 1", "Lavena_Torre Alta");
@@ -145,6 +162,10 @@ TEST(CompetitionCodeStampTest, GuardsStopAtTheFirstUsedSlot) {
         }
         EXPECT_EQ(m.tabella[85].codice, prima.tabella[85].codice) << k.nome;
         EXPECT_EQ(m.celle[1].dato2, prima.celle[1].dato2) << k.nome;
+        const diagnostica d = spiega_arresto(m, k.atteso);
+        EXPECT_EQ(d.numero, k.atteso) << k.nome;
+        EXPECT_EQ(d.messaggio, k.perche) << k.nome;
+        EXPECT_EQ(d.riga, 0) << k.nome;
     }
 }
 

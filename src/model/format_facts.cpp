@@ -5,35 +5,47 @@
 
 namespace binario {
 
+namespace {
+
+// Each event code a step writes: its short name (inspect, hover, the view) and
+// how a sentence names what a cell holds (the stop's explanation).
+struct nome_evento {
+    uint8_t evento;
+    const char* breve;
+    const char* in_frase;
+};
+
+constexpr nome_evento nomi_eventi[] = {
+    {evento_nessuno, "none", "an event"},
+    {evento_segnale, "signal", "a signal"},
+    {evento_fine_rallentamento, "slowdown end", "a slowdown end board"},
+    {evento_inizio_rallentamento, "slowdown start", "a slowdown start board"},
+    {evento_avviso_rallentamento, "slowdown warning board", "a slowdown warning board"},
+    {evento_passo_avviso, "warning approach step", "a slowdown approach step"},
+    {evento_indicatori_velocita, "speed boards", "speed indicator boards"},
+    {evento_stazione, "station mark", "a station mark"},
+    {evento_galleria, "tunnel mark", "a tunnel mark"},
+    {evento_codice, "code mark", "a code mark"},
+    {evento_codice_senza_valore, "code mark without value", "a code mark without value"},
+    {evento_cartello, "direction board", "a direction board"},
+};
+
+const nome_evento* cerca_evento(uint8_t evento) {
+    for (const nome_evento& n : nomi_eventi)
+        if (n.evento == evento) return &n;
+    return nullptr;
+}
+
+}  // namespace
+
 const char* nome_evento_cella(uint8_t evento) {
-    switch (evento) {
-        case evento_nessuno:
-            return "none";
-        case evento_segnale:
-            return "signal";
-        case evento_fine_rallentamento:
-            return "slowdown end";
-        case evento_inizio_rallentamento:
-            return "slowdown start";
-        case evento_avviso_rallentamento:
-            return "slowdown warning board";
-        case evento_passo_avviso:
-            return "warning approach step";
-        case evento_indicatori_velocita:
-            return "speed boards";
-        case evento_stazione:
-            return "station mark";
-        case evento_galleria:
-            return "tunnel mark";
-        case evento_codice:
-            return "code mark";
-        case evento_codice_senza_valore:
-            return "code mark without value";
-        case evento_cartello:
-            return "direction board";
-        default:
-            return nullptr;
-    }
+    const nome_evento* n = cerca_evento(evento);
+    return n != nullptr ? n->breve : nullptr;
+}
+
+const char* evento_in_frase(uint8_t evento) {
+    const nome_evento* n = cerca_evento(evento);
+    return n != nullptr ? n->in_frase : "an event";
 }
 
 namespace {

@@ -64,6 +64,9 @@ enum evento_cella : uint8_t {
 
 // Short English name of an event code, or nullptr for a code no step writes.
 const char* nome_evento_cella(uint8_t evento);
+// The event as a sentence names what a cell holds ("a signal"); "an event" for a
+// code no step writes.
+const char* evento_in_frase(uint8_t evento);
 
 // The value the placement pass gives the code marks it adds.
 constexpr int16_t codice_normale = 180;

@@ -14,7 +14,7 @@
 #include "common/folder_exists.h"
 #include "common/windows_1252.h"
 #include "compiler/compile_driver.h"
-#include "compiler/recorders.h"
+#include "compiler/stop_explanation.h"
 #include "model/format_facts.h"
 #include "platform/utf8_paths.h"
 #include "running_time/timetable.h"
@@ -141,82 +141,6 @@ std::optional<io_failure> delete_file(const std::string& path) {
     return std::nullopt;
 }
 
-// How the stop's explanation names what a cell holds.
-const char* event_name(uint8_t evento) {
-    struct name {
-        uint8_t evento;
-        const char* text;
-    };
-    static constexpr name names[] = {
-        {evento_segnale, "a signal"},
-        {evento_fine_rallentamento, "a slowdown end board"},
-        {evento_inizio_rallentamento, "a slowdown start board"},
-        {evento_avviso_rallentamento, "a slowdown warning board"},
-        {evento_passo_avviso, "a slowdown approach step"},
-        {evento_indicatori_velocita, "speed indicator boards"},
-        {evento_stazione, "a station mark"},
-        {evento_galleria, "a tunnel mark"},
-        {evento_codice, "a code mark"},
-        {evento_codice_senza_valore, "a code mark without value"},
-        {evento_cartello, "a direction board"},
-    };
-    for (const name& n : names)
-        if (n.evento == evento) return n.text;
-    return "an event";
-}
-
-// The record that wrote the event of cell 1, in words ("the signal at 0 m"), or
-// empty when no record is known for it.
-std::string record_of_cell_1(const modello& m) {
-    if (m.origini.size() < 2) return {};
-    const origine_evento& o = m.origini[1];
-    if (o.file == 0 || o.evento != m.celle.at(1).evento) return {};
-    // Its file and line go before the message: only the words are kept here.
-    const std::string chi = chi_occupa(m, 1);
-    return chi.substr(0, chi.rfind(" ("));
-}
-
-// Where the stop's record is: its file and line, when known.
-void place_stop(const modello& m, diagnostica& d) {
-    if (m.origini.size() < 2 || record_of_cell_1(m).empty()) return;
-    const origine_evento& o = m.origini[1];
-    d.file = m.nomi_file[o.file];
-    d.riga = o.riga;
-}
-
-// Why the code-stamping step stopped, in the words of the model it found.
-std::string stop_explanation(const modello& m, int32_t numero) {
-    const voce& riga_linea = m.tabella[binario::riga_linea];
-    const cella& prima = m.celle.at(1);
-    if (numero == errore_timbro_presente) {
-        if (riga_linea.intero1 != 0)
-            return "table row 85 already holds intero1 = " + std::to_string(riga_linea.intero1) +
-                   ", the slot of the marker 610";
-        if (const std::string chi = record_of_cell_1(m); !chi.empty())
-            return chi + " falls into cell 1, the first 50 m of the line, and puts dato1 = " +
-                   std::to_string(prima.dato1) +
-                   " there, the value the compile keeps for its marker 5121; move it further "
-                   "along the line";
-        return "cell 1 (the first 50 m of the line) already holds " +
-               std::string(event_name(prima.evento)) +
-               " with dato1 = " + std::to_string(prima.dato1) +
-               ", but the compile keeps the first value of cell 1 for its marker 5121; move "
-               "the record that falls into cell 1 further along the line";
-    }
-    if (riga_linea.codice != 0)
-        return "table row 85 already holds codice = " + std::to_string(riga_linea.codice) +
-               ", the slot of the competition code";
-    if (const std::string chi = record_of_cell_1(m); !chi.empty())
-        return chi + " falls into cell 1, the first 50 m of the line, and puts dato2 = " +
-               std::to_string(prima.dato2) +
-               " there, the value the compile keeps for the competition code; move it further "
-               "along the line";
-    return "cell 1 (the first 50 m of the line) already holds " +
-           std::string(event_name(prima.evento)) + " with dato2 = " + std::to_string(prima.dato2) +
-           ", but the compile keeps the second value of cell 1 for the competition code; move "
-           "the record that falls into cell 1 further along the line";
-}
-
 const file_ops& ops_of(const compile_request& r) {
     return r.ops != nullptr ? *r.ops : system_file_ops();
 }
@@ -292,13 +216,7 @@ esito_compilazione compile_model(const compile_request& r, const table_names& na
     m.linea = out.line_name;
     m.treno = out.train_code;
     out.cells_built = esito.celle_create;
-    if (esito.fermato != 0) {
-        diagnostica d;
-        d.numero = esito.fermato;
-        d.messaggio = stop_explanation(m, esito.fermato);
-        place_stop(m, d);
-        out.stop = std::move(d);
-    }
+    if (esito.fermato != 0) out.stop = spiega_arresto(m, esito.fermato);
     return esito;
 }
 
