@@ -315,7 +315,7 @@ TEST(LoaderWarnings, SlipsAreToldAtTheirOwnLine) {
         {"LineFileInUtf16",
          utf16,
          treno_vuoto,
-         {"l.txt:1 not-text", "l.txt:9 error 102"},
+         {"l.txt:1 not-text", "l.txt:1 error 102"},
          "the file is UTF-16 (it begins with the byte-order mark FF FE): it is no Windows-1252 "
          "or UTF-8 text, and its records cannot be read; save it as Windows-1252 or UTF-8"},
     };

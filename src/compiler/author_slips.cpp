@@ -28,7 +28,7 @@ bool cifra(char c) {
 
 }  // namespace
 
-void avvisa_file_non_testo(modello& m, std::string_view testo) {
+bool avvisa_file_non_testo(modello& m, std::string_view testo) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(testo[i]); };
     std::string perche;
     if (testo.size() >= 2 &&
@@ -37,7 +37,7 @@ void avvisa_file_non_testo(modello& m, std::string_view testo) {
                  std::string(byte(0) == 0xFF ? "FF FE" : "FE FF") + ")";
     } else {
         const size_t nul = testo.find('\0');
-        if (nul == std::string_view::npos) return;
+        if (nul == std::string_view::npos) return false;
         perche = "holds NUL bytes (the first at byte " + testo_di(static_cast<int64_t>(nul)) +
                  "), as UTF-16 text or a binary file does";
     }
@@ -46,6 +46,7 @@ void avvisa_file_non_testo(modello& m, std::string_view testo) {
                         ": it is no Windows-1252 or UTF-8 text, and its records cannot be read; "
                         "save it as Windows-1252 or UTF-8",
                     1);
+    return true;
 }
 
 std::string intestazione_vicina(std::string_view voce) {

@@ -14,8 +14,8 @@
 namespace binario {
 
 // A file in UTF-16, or with NUL bytes, is no description file: said at line 1,
-// before whatever the loader makes of its bytes.
-void avvisa_file_non_testo(modello& m, std::string_view testo);
+// before whatever the loader makes of its bytes. True when it said so.
+bool avvisa_file_non_testo(modello& m, std::string_view testo);
 
 // A header close to "[generale]" in a file that has none; returns the text of
 // the suggestion ("did you mean ...?") when `voce` is one, else empty.

@@ -113,7 +113,7 @@ void stato_caricamento::apri(const sorgente& s, uint8_t file) {
     m.sorgente_corrente = s.nome;
     m.riga_corrente = 0;
     testo_convertito.reset();
-    avvisa_file_non_testo(m, s.testo);
+    non_testo = avvisa_file_non_testo(m, s.testo);
     if (!reads_as_utf8(s.testo)) {
         lettore = lettore_voci(s.testo);
         return;

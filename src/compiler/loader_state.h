@@ -40,6 +40,9 @@ struct stato_caricamento {
     // The open file's text in Windows-1252 when it was read as UTF-8; the reader
     // reads the source's own bytes otherwise. Shared by the copies of the state.
     std::shared_ptr<const std::string> testo_convertito;
+    // The open file is no text (UTF-16, NUL bytes): what the loader finds missing
+    // in it is told at line 1, where the file's fault is, not at the end of the bytes.
+    bool non_testo = false;
 
     int32_t riga_tabella_cartelli = riga_primo_cartello;  // next board row
     int32_t indice_piano = 2;                             // next plan point

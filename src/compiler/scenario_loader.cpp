@@ -445,6 +445,7 @@ void carica_linea(stato_caricamento& s, const sorgente& linea) {
                 s.avvisa_intestazione_vicina(vicina->first);
                 m.riga_corrente = s.lettore.riga();
             }
+            if (s.non_testo) m.riga_corrente = 1;
             s.interrompi(errore_generale_assente, std::nullopt,
                          "the line file has no \"[generale]\" section followed by records");
         }
