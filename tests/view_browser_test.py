@@ -244,6 +244,11 @@ def main():
         panel = d.find_element(By.ID, "info").text
         check("compiled set" in panel and "evento" in panel and "1 (signal)" in panel,
               "compiled set: a signal shows its decoded cell")
+        check(re.search(r"\d+ m \(events\); profile from \d+ m", panel) is not None
+              and re.search(r"speed \d+ km/h", panel) is not None
+              and re.search(r"gradient [+-]?\d+ ‰", panel) is not None
+              and "undefined" not in panel,
+              "compiled set: the cell's chainage, speed and gradient as the page data reads them")
     finally:
         d.quit()
     shutil.rmtree(work, ignore_errors=True)

@@ -70,6 +70,22 @@ TEST(ViewPage, MarksCarryTheirRecordAndTheCellTheyWrote) {
     EXPECT_EQ(c, p / 50 + 1);
     EXPECT_EQ(d["cells"][std::to_string(c)][0], 1);  // evento: signal
     EXPECT_EQ(d["cellFields"][0], "evento");
+    // After the fields, what they mean by the format's rules, so the page decodes nothing.
+    const nlohmann::json& campi = d["cells"][std::to_string(c)];
+    const size_t n_campi = d["cellFields"].size();
+    ASSERT_EQ(campi.size(), n_campi + d["cellMeanings"].size());
+    const nlohmann::json& nomi = d["cellMeanings"];
+    EXPECT_EQ(nomi, nlohmann::json({"eventsAt", "profileFrom", "speedKmh", "gradientPerMille"}));
+    EXPECT_EQ(campi[n_campi], p);           // the signal's own chainage
+    EXPECT_EQ(campi[n_campi + 1], p + 50);  // its cell's profile starts 50 m on
+    // Speed and gradient as the profiles' steps give them where the cell's profile holds.
+    auto al = [&](const char* profilo, int64_t dove) {
+        for (const nlohmann::json& g : d[profilo])
+            if (g[0].get<int64_t>() <= dove && dove < g[1].get<int64_t>()) return g[2];
+        return nlohmann::json();
+    };
+    EXPECT_EQ(campi[n_campi + 2], al("limits", p + 50));
+    EXPECT_EQ(campi[n_campi + 3], al("gradients", p + 50));
 
     // A station names its table row, which the page shows decoded.
     const nlohmann::json* stazione = primo(d["marks"], "station");

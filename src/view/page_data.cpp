@@ -27,10 +27,23 @@ double arrotondato(double v) {
     return std::round(v * 10000.0) / 10000.0;
 }
 
-nlohmann::json gradini(const std::vector<gradino_profilo>& g, int fattore) {
+// Steps of a profile, each value as the cells hold it read by `valore` (km/h of a
+// speed byte, per mille of a gradient byte): the page shows them as they are.
+template <typename Lettura>
+nlohmann::json gradini(const std::vector<gradino_profilo>& g, Lettura valore) {
     nlohmann::json a = nlohmann::json::array();
-    for (const gradino_profilo& s : g) a.push_back({s.inizio, s.fine, s.valore * fattore});
+    for (const gradino_profilo& s : g) a.push_back({s.inizio, s.fine, valore(s.valore)});
     return a;
+}
+
+int32_t come_registrato(int v) {
+    return v;
+}
+int32_t kmh_del_gradino(int v) {
+    return kmh_di_velocita(static_cast<uint8_t>(v));
+}
+int32_t per_mille_del_gradino(int v) {
+    return per_mille_di_pendenza(static_cast<uint8_t>(v));
 }
 
 nlohmann::json piano(const planimetria_metrica& p, int64_t lunghezza) {
@@ -143,8 +156,13 @@ nlohmann::json dati_pagina(const ingresso_pagina& in) {
         if (cella < 0 || cella >= static_cast<int64_t>(s.celle.size())) return;
         mark["cell"] = cella;
         nlohmann::json campi = nlohmann::json::array();
-        campi_cella(s.celle[static_cast<size_t>(cella)],
-                    [&](const char*, auto v) { campi.push_back(v); });
+        const binario::cella& x = s.celle[static_cast<size_t>(cella)];
+        campi_cella(x, [&](const char*, auto v) { campi.push_back(v); });
+        // What the fields mean, read by the format's rules (cellMeanings names them).
+        campi.push_back(progressiva_evento(cella));
+        campi.push_back(inizio_cella(cella));
+        campi.push_back(kmh_di_velocita(x.velocita));
+        campi.push_back(per_mille_di_pendenza(x.pendenza));
         celle[std::to_string(cella)] = std::move(campi);
         if (in.origini == nullptr || cella >= static_cast<int64_t>(in.origini->size())) return;
         const origine_evento& o = (*in.origini)[static_cast<size_t>(cella)];
@@ -266,16 +284,17 @@ nlohmann::json dati_pagina(const ingresso_pagina& in) {
         {"sources", std::move(file)},
         {"plan", piano(s.planimetria, c.lunghezza)},
         {"heights", std::move(altezze)},
-        {"gradients", gradini(c.pendenze, 1)},
-        {"limits", gradini(c.limiti, 5)},
-        {"effective", gradini(c.limite_effettivo, 1)},
+        {"gradients", gradini(c.pendenze, per_mille_del_gradino)},
+        {"limits", gradini(c.limiti, kmh_del_gradino)},
+        {"effective", gradini(c.limite_effettivo, come_registrato)},
         {"estimated", std::move(stimata)},
-        {"adhesion", gradini(c.aderenze, 1)},
+        {"adhesion", gradini(c.aderenze, come_registrato)},
         {"tunnels", std::move(gallerie)},
         {"curves", std::move(curve)},
         {"marks", std::move(marks)},
         {"cells", std::move(celle)},
         {"cellFields", std::move(nomi_campi)},
+        {"cellMeanings", {"eventsAt", "profileFrom", "speedKmh", "gradientPerMille"}},
         {"events", std::move(eventi)},
         {"rows", std::move(righe)},
         {"records", std::move(lettore.record)},
