@@ -58,7 +58,8 @@ scenario_letto da_sorgenti(const opzioni_orario& o) {
             throw errore_ricerca{s->too_large ? exit_bad_data : exit_io,
                                  "cannot read '" + *percorso + "': " + s->reason};
     }
-    if (esito.fault) throw errore_ricerca{exit_usage, esito.fault->message};
+    if (esito.failed_with(compile_fault::kind::refused))
+        throw errore_ricerca{exit_usage, esito.outcome.fault().request.message};
     const modello& m = esito.model;
     if (esito.stop) {
         stampa_diagnostiche(m, stderr);

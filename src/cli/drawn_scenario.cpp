@@ -73,18 +73,19 @@ void da_sorgenti(const richiesta_disegno& o, scenario_letto& s) {
     compile_result esito = compile_scenario(r);
     fallisci_se_illeggibile(file_linea, esito.line_source);
     fallisci_se_illeggibile(file_treno, esito.train_source);
-    if (esito.fault) {
-        if (esito.fault->what == request_fault::kind::line_name_unknown)
+    if (esito.failed_with(compile_fault::kind::refused)) {
+        const request_fault& f = esito.outcome.fault().request;
+        if (f.what == request_fault::kind::line_name_unknown)
             fallisci(exit_usage,
                      "cannot tell the line name from '%s' (expected NAME_linea.txt); pass --linea "
                      "NAME",
                      file_linea.c_str());
-        if (esito.fault->what == request_fault::kind::train_code_unknown)
+        if (f.what == request_fault::kind::train_code_unknown)
             fallisci(exit_usage,
                      "cannot tell the train code from '%s' (expected %s_CODE-.txt); pass --treno "
                      "CODE",
                      file_treno.c_str(), esito.line_name.c_str());
-        fallisci(exit_usage, "%s", esito.fault->message.c_str());
+        fallisci(exit_usage, "%s", f.message.c_str());
     }
     letti = {file_linea, file_treno};
     m = std::move(esito.model);
