@@ -117,12 +117,9 @@ void da_sorgenti(const richiesta_disegno& o, scenario_letto& s) {
 // The set is read under the folder's lock by the library (service/compiled_set.h);
 // a fault ends the command.
 void da_compilati(const richiesta_disegno& o, scenario_letto& letto) {
-    insieme_letto l;
-    try {
-        l = leggi_insieme_in_cartella(o.compilati, o.linea, o.treno, true);
-    } catch (const compiled_set_fault& f) {
-        fallisci(stato_di(f), "%s", f.message.c_str());
-    }
+    auto insieme = leggi_insieme_in_cartella(o.compilati, o.linea, o.treno, true);
+    if (!insieme.ok()) fallisci(stato_di(insieme.fault()), "%s", insieme.fault().message.c_str());
+    insieme_letto& l = insieme.value();
     letto.letti = {l.percorso_tabella, l.percorso_celle, l.percorso_piano};
     letto.m.tabella = l.insieme.tabella;
     letto.m.celle = std::move(l.insieme.celle);
