@@ -41,10 +41,9 @@ TEST(CompileService, TextInMemoryCompilesAsTheSameFileOnDisk) {
     const compile_result b = compile_scenario(in_memoria);
 
     for (const compile_result* r : {&a, &b}) {
-        ASSERT_FALSE(r->fault);
+        ASSERT_TRUE(r->outcome.ok());
         EXPECT_TRUE(r->cells_built);
         EXPECT_FALSE(r->stop);
-        EXPECT_FALSE(r->io_error);
         EXPECT_TRUE(r->written.empty());
         EXPECT_EQ(r->line_name, linea);
         EXPECT_EQ(r->train_code, treno);
@@ -97,10 +96,10 @@ TEST(CompileService, RequestFaultsComeBackAsValues) {
         r.output_folder = c.cartella;
         test::scrivi(dir.file("L_T.sim"), "train file named like a table");
         const compile_result esito = compile_scenario(r);
-        ASSERT_EQ(esito.fault.has_value(), c.atteso.has_value()) << c.nome;
+        ASSERT_EQ(esito.failed_with(compile_fault::kind::refused), c.atteso.has_value()) << c.nome;
         if (!c.atteso) continue;
-        EXPECT_EQ(esito.fault->what, *c.atteso) << c.nome;
-        EXPECT_FALSE(esito.fault->message.empty()) << c.nome;
+        EXPECT_EQ(esito.outcome.fault().request.what, *c.atteso) << c.nome;
+        EXPECT_FALSE(esito.outcome.fault().request.message.empty()) << c.nome;
         EXPECT_TRUE(esito.written.empty()) << c.nome;
         EXPECT_EQ(test::leggi(dir.file("L_T.sim")), "train file named like a table") << c.nome;
     }
@@ -156,9 +155,9 @@ TEST(CompileService, TheWriteRuleDecidesWhichCompilesWriteTheirSet) {
 
         const compile_result esito = compile_scenario(r);
 
-        ASSERT_FALSE(esito.fault);
-        EXPECT_FALSE(esito.io_error);
-        EXPECT_EQ(esito.withheld, !c.scrive);
+        // Written, or kept back by the rule: nothing else.
+        EXPECT_EQ(esito.outcome.ok(), c.scrive);
+        EXPECT_EQ(esito.failed_with(compile_fault::kind::withheld), !c.scrive);
         EXPECT_EQ(esito.written.size(), c.scrive ? 2u : 0u);
         if (!c.scrive) {
             EXPECT_EQ(test::leggi(celle), "a good set's cells");

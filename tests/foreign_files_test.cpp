@@ -328,7 +328,7 @@ TEST(ForeignFiles, ReadersNeverSeeAMixedSet) {
         r.output_folder = out.percorso();
         r.ops = &ops;
         const compile_result esito = compile_scenario(r);
-        EXPECT_FALSE(esito.io_error.has_value());
+        EXPECT_FALSE(esito.failed_with(compile_fault::kind::write_failed));
         ASSERT_TRUE(lettore_avviato);
         EXPECT_TRUE(atteso_il_writer) << "the reader did not wait for the writer";
         EXPECT_EQ(lettore_avviato->attendi(), 0);

@@ -236,7 +236,23 @@ compile_result fermato(int32_t numero) {
 
 compile_result disco_pieno() {
     compile_result r;
-    r.io_error = io_failure{"d/x.dat", "No space left on device"};
+    r.outcome = compile_fault::io_of(compile_fault::kind::write_failed,
+                                     io_failure{"d/x.dat", "No space left on device"});
+    return r;
+}
+
+// A stopped compile whose consumed source could not be deleted: both are told by
+// the result, and the failed file is what the run reports.
+compile_result fermato_e_non_cancellato() {
+    compile_result r = fermato(1250);
+    r.outcome = compile_fault::io_of(compile_fault::kind::write_failed,
+                                     io_failure{"d/x.txt", "cannot delete: Permission denied"});
+    return r;
+}
+
+compile_result rifiutato(request_fault::kind k) {
+    compile_result r;
+    r.outcome = compile_fault::refused_by(request_fault{k, "'d/x.txt' exists"});
     return r;
 }
 
@@ -271,6 +287,9 @@ TEST(OneShotErrorReport, ShowsTheOutcomeAndReturnsItsStatus) {
     const caso casi[] = {
         {fermato(1250), 2, " Errore n. 1250\n"},
         {disco_pieno(), 74, "binario: d/x.dat: No space left on device\n"},
+        {fermato_e_non_cancellato(), 74, "binario: d/x.txt: cannot delete: Permission denied\n"},
+        {rifiutato(request_fault::kind::existing_file_differs), 73, "binario: 'd/x.txt' exists\n"},
+        {rifiutato(request_fault::kind::bad_name), 64, "binario: 'd/x.txt' exists\n"},
         {difettoso, 1, "x_linea.txt: error 101: missing\n1 error, 0 warnings\n"},
         {pulito, 0, ""},
     };
@@ -334,7 +353,7 @@ TEST(OneShotErrorReport, StoppedCompileWritesNoCompiledFile) {
     const compile_result esito = memorizza_percorso("L", "T", dir.percorso(), 1);
     ASSERT_TRUE(esito.stop);
     EXPECT_EQ(esito.stop->numero, 1250);
-    EXPECT_FALSE(esito.io_error);
+    EXPECT_TRUE(esito.outcome.ok());
     EXPECT_EQ(test::leggi(dir.file(nome_file_celle("L", "T"))), "old cells");
     EXPECT_FALSE(test::esiste(dir.file(nome_file_tabella("L", "T"))));
     EXPECT_FALSE(test::esiste(dir.file(nome_file_piano("L"))));

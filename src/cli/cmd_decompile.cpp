@@ -50,12 +50,13 @@ bool nome_usabile(const std::string& n) {
 set_decompilato leggi_insieme(const opzioni_decompile& o) {
     set_decompilato l;
     if (o.ingressi.size() == 1) {
-        l.letto = leggi_insieme_in_cartella(o.ingressi[0], o.linea, o.treno, !o.senza_piano);
+        l.letto = o_errore_ricerca(
+            leggi_insieme_in_cartella(o.ingressi[0], o.linea, o.treno, !o.senza_piano));
     } else if (o.ingressi.size() == 3) {
-        l.letto = leggi_file_insieme(o.senza_piano ? std::string() : o.ingressi[0], o.ingressi[1],
-                                     o.ingressi[2], false);
+        l.letto = o_errore_ricerca(leggi_file_insieme(o.senza_piano ? std::string() : o.ingressi[0],
+                                                      o.ingressi[1], o.ingressi[2], false));
     } else if (o.ingressi.size() == 2 && o.senza_piano) {
-        l.letto = leggi_file_insieme({}, o.ingressi[0], o.ingressi[1], false);
+        l.letto = o_errore_ricerca(leggi_file_insieme({}, o.ingressi[0], o.ingressi[1], false));
     } else {
         throw errore_ricerca{exit_usage,
                              "give a folder DIR, or the three files PLAN TABLE CELLS (TABLE CELLS "
@@ -193,9 +194,6 @@ int esegui_decompile(const opzioni_decompile& o) {
     } catch (const errore_ricerca& e) {
         std::fprintf(stderr, "binario decompile: %s\n", e.messaggio.c_str());
         return e.stato;
-    } catch (const compiled_set_fault& f) {
-        std::fprintf(stderr, "binario decompile: %s\n", f.message.c_str());
-        return stato_di(f);
     }
 }
 

@@ -72,12 +72,12 @@ std::optional<std::string> testo_opzione(const std::string& utf8, const char* op
 // Exit status and report of a compile that gives no documents; nullopt when it gives them.
 std::optional<int> rifiuto(documents_result& esito) {
     compile_result& c = esito.compile;
-    if (c.fault) {
+    if (c.failed_with(compile_fault::kind::refused)) {
         for (const source_status* s : {&c.line_source, &c.train_source})
             if (s->state != sorgente::stato::letto)
                 nota("cannot read " + tra_apici(s->name) + ": " +
                      (s->state == sorgente::stato::assente ? std::strerror(ENOENT) : s->reason));
-        nota(c.fault->message);
+        nota(c.outcome.fault().request.message);
         if (c.line_source.too_large || c.train_source.too_large) return exit_bad_data;
         return c.sources_readable() && c.sources_present() ? exit_usage : exit_io;
     }

@@ -14,13 +14,15 @@ namespace binario {
 
 int riporta_avvio(const compile_result& esito, std::FILE* err,
                   const std::function<void(const std::string&)>& finestra) {
-    if (esito.fault) {
-        std::fprintf(err, "binario: %s\n", esito.fault->message.c_str());
-        return esito.fault->what == request_fault::kind::existing_file_differs ? exit_exists
-                                                                               : exit_usage;
+    // The run writes whatever the compile gives (write_rule always), and takes its
+    // folder itself before: a refusal or a file that failed is all it can be told.
+    if (esito.failed_with(compile_fault::kind::refused)) {
+        const request_fault& f = esito.outcome.fault().request;
+        std::fprintf(err, "binario: %s\n", f.message.c_str());
+        return f.what == request_fault::kind::existing_file_differs ? exit_exists : exit_usage;
     }
-    if (esito.io_error) {
-        std::fprintf(err, "binario: %s\n", esito.io_error->text().c_str());
+    if (esito.failed_with(compile_fault::kind::write_failed)) {
+        std::fprintf(err, "binario: %s\n", esito.outcome.fault().io.text().c_str());
         return exit_io;
     }
     for (const source_status* s : {&esito.line_source, &esito.train_source}) {

@@ -58,7 +58,8 @@ scenario_letto da_sorgenti(const opzioni_orario& o) {
             throw errore_ricerca{s->too_large ? exit_bad_data : exit_io,
                                  "cannot read '" + *percorso + "': " + s->reason};
     }
-    if (esito.fault) throw errore_ricerca{exit_usage, esito.fault->message};
+    if (esito.failed_with(compile_fault::kind::refused))
+        throw errore_ricerca{exit_usage, esito.outcome.fault().request.message};
     const modello& m = esito.model;
     if (esito.stop) {
         stampa_diagnostiche(m, stderr);
@@ -77,7 +78,8 @@ scenario_letto da_sorgenti(const opzioni_orario& o) {
 
 scenario_letto da_compilati(const opzioni_orario& o) {
     // Without a plan file the curves are not counted; the parameters say so.
-    const insieme_letto l = leggi_insieme_in_cartella(o.ingressi[0], o.linea, o.treno, true);
+    const insieme_letto l =
+        o_errore_ricerca(leggi_insieme_in_cartella(o.ingressi[0], o.linea, o.treno, true));
     const planimetria_metrica senza_piano;
     return {l.nomi.linea, l.nomi.treno,
             percorso_da_scenario(l.insieme.celle, l.insieme.tabella,
@@ -259,9 +261,6 @@ int esegui_orario(const opzioni_orario& o) {
     } catch (const errore_ricerca& e) {
         std::fprintf(stderr, "binario timetable: %s\n", e.messaggio.c_str());
         return e.stato;
-    } catch (const compiled_set_fault& f) {
-        std::fprintf(stderr, "binario timetable: %s\n", f.message.c_str());
-        return stato_di(f);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "cli/app.h"
 #include "service/compiled_set.h"
@@ -25,6 +26,14 @@ inline int stato_di(const compiled_set_fault& f) {
             return exit_bad_data;
     }
     return exit_io;
+}
+
+// The set read, or errore_ricerca with the fault's exit status and message, for the
+// commands that end on errore_ricerca.
+template <class T>
+T o_errore_ricerca(result<T, compiled_set_fault> letto) {
+    if (!letto.ok()) throw errore_ricerca{stato_di(letto.fault()), letto.fault().message};
+    return std::move(letto).value();
 }
 
 }  // namespace binario

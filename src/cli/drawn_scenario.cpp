@@ -73,18 +73,19 @@ void da_sorgenti(const richiesta_disegno& o, scenario_letto& s) {
     compile_result esito = compile_scenario(r);
     fallisci_se_illeggibile(file_linea, esito.line_source);
     fallisci_se_illeggibile(file_treno, esito.train_source);
-    if (esito.fault) {
-        if (esito.fault->what == request_fault::kind::line_name_unknown)
+    if (esito.failed_with(compile_fault::kind::refused)) {
+        const request_fault& f = esito.outcome.fault().request;
+        if (f.what == request_fault::kind::line_name_unknown)
             fallisci(exit_usage,
                      "cannot tell the line name from '%s' (expected NAME_linea.txt); pass --linea "
                      "NAME",
                      file_linea.c_str());
-        if (esito.fault->what == request_fault::kind::train_code_unknown)
+        if (f.what == request_fault::kind::train_code_unknown)
             fallisci(exit_usage,
                      "cannot tell the train code from '%s' (expected %s_CODE-.txt); pass --treno "
                      "CODE",
                      file_treno.c_str(), esito.line_name.c_str());
-        fallisci(exit_usage, "%s", esito.fault->message.c_str());
+        fallisci(exit_usage, "%s", f.message.c_str());
     }
     letti = {file_linea, file_treno};
     m = std::move(esito.model);
@@ -116,12 +117,9 @@ void da_sorgenti(const richiesta_disegno& o, scenario_letto& s) {
 // The set is read under the folder's lock by the library (service/compiled_set.h);
 // a fault ends the command.
 void da_compilati(const richiesta_disegno& o, scenario_letto& letto) {
-    insieme_letto l;
-    try {
-        l = leggi_insieme_in_cartella(o.compilati, o.linea, o.treno, true);
-    } catch (const compiled_set_fault& f) {
-        fallisci(stato_di(f), "%s", f.message.c_str());
-    }
+    auto insieme = leggi_insieme_in_cartella(o.compilati, o.linea, o.treno, true);
+    if (!insieme.ok()) fallisci(stato_di(insieme.fault()), "%s", insieme.fault().message.c_str());
+    insieme_letto& l = insieme.value();
     letto.letti = {l.percorso_tabella, l.percorso_celle, l.percorso_piano};
     letto.m.tabella = l.insieme.tabella;
     letto.m.celle = std::move(l.insieme.celle);

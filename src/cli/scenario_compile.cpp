@@ -99,13 +99,14 @@ std::string nessun_file(bool scrive) {
 }
 
 std::string nota_scrittura(const compile_result& esito, const std::string& cartella) {
-    const io_failure& e = *esito.io_error;
+    const compile_fault& f = esito.outcome.fault();
+    const io_failure& e = f.io;
     using stato = errore_insieme::stato;
     return "cannot write " + tra_apici(e.path) + ": " + e.reason +
-           (esito.set_state == stato::invariato
+           (f.set_state == stato::invariato
                 ? "; no compiled file was written, and the files already in " +
                       tra_apici(cartella) + " are unchanged"
-            : esito.set_state == stato::rimesso
+            : f.set_state == stato::rimesso
                 ? "; no compiled file was written: the earlier compiled files in " +
                       tra_apici(cartella) + " are back as they were"
                 : "; the compiled files in " + tra_apici(cartella) +
@@ -128,8 +129,8 @@ std::string nota_errori(const opzioni_compilazione& o, const compile_result& esi
     if (!scrive)
         return "the scenario is incomplete: 'binario compile' would write no file, and with "
                "--incomplete it writes the files as far as the compile gets";
-    if (esito.io_error) return {};
-    if (esito.withheld)
+    if (esito.failed_with(compile_fault::kind::write_failed)) return {};
+    if (esito.failed_with(compile_fault::kind::withheld))
         return "the scenario has " + plurale(errori, "error") + invariati(o) +
                "; --incomplete writes the files as far as the compile gets";
     return "the scenario is incomplete: the compile recorded " + plurale(errori, "error") +
@@ -149,7 +150,7 @@ std::string nota_avvisi_errori(const opzioni_compilazione& o, const compile_resu
     std::string testo = plurale(avvisi, "warning") +
                         (avvisi == 1 ? " counts as an error" : " count as errors") +
                         (o.avvisi_errori.empty() ? " (--werror)" : " (--warnings-as-errors)");
-    if (esito.withheld) return testo + invariati(o);
+    if (esito.failed_with(compile_fault::kind::withheld)) return testo + invariati(o);
     if (!esito.written.empty())
         return testo +
                "; the compiled files were written all the same "
@@ -179,7 +180,8 @@ void stampa_note(const opzioni_compilazione& o, const compile_result& esito, int
                  const std::string& prefisso) {
     auto nota = [&](const std::string& testo) { scrivi_riga(stderr, prefisso + testo); };
     stampa_sorgenti_illeggibili(o, esito, prefisso);
-    if (esito.io_error) nota(nota_scrittura(esito, o.cartella));
+    if (esito.failed_with(compile_fault::kind::write_failed))
+        nota(nota_scrittura(esito, o.cartella));
     const bool sorgenti = esito.sources_readable() && esito.sources_present();
     if (esito.stop) {
         scrivi_riga(stderr, " Errore n. " + std::to_string(esito.stop->numero));
@@ -255,15 +257,18 @@ void stampa_uscita(const opzioni_compilazione& o, const compile_result& esito) {
                    {"not_shown", totali.omessi}});
     std::fputs(",\n", f);
     scrivi_membro(f, "io_error",
-                  esito.io_error ? nlohmann::ordered_json(as_utf8(esito.io_error->text()))
-                                 : nlohmann::ordered_json());
+                  esito.failed_with(compile_fault::kind::write_failed)
+                      ? nlohmann::ordered_json(as_utf8(esito.outcome.fault().io.text()))
+                      : nlohmann::ordered_json());
     std::fputs("\n}\n", f);
 }
 
 int stato_uscita(const opzioni_compilazione& o, const compile_result& esito, int errori,
                  int avvisi) {
     if (esito.line_source.too_large || esito.train_source.too_large) return exit_bad_data;
-    if (!esito.sources_readable() || !esito.sources_present() || esito.io_error) return exit_io;
+    if (!esito.sources_readable() || !esito.sources_present() ||
+        esito.failed_with(compile_fault::kind::write_failed))
+        return exit_io;
     if (esito.stop) return exit_stopped;
     if (errori > 0 || esito.model.errore_numero != 0) return exit_faults;
     if (o.avvisi_falliscono && avvisi > 0) return exit_faults;
@@ -389,21 +394,21 @@ int esegui_compilazione(const opzioni_compilazione& opzioni) {
         prepara_cartella_uscita(o.cartella);
     }
     compile_result esito = compile_scenario(richiesta(o, prefisso));
-    if (esito.fault) {
+    if (esito.failed_with(compile_fault::kind::refused)) {
         // A file that is not there explains a name that cannot be told from it.
         const bool illeggibili = stampa_sorgenti_illeggibili(o, esito, prefisso);
-        scrivi_riga(stderr, prefisso + esito.fault->message);
+        scrivi_riga(stderr, prefisso + esito.outcome.fault().request.message);
         if (esito.line_source.too_large || esito.train_source.too_large) return exit_bad_data;
         return illeggibili ? exit_io : exit_usage;
     }
-    if (esito.folder_busy) {
+    if (esito.failed_with(compile_fault::kind::folder_busy)) {
         scrivi_riga(stderr, prefisso + tra_apici(o.cartella) +
                                 " is in use by another writer; nothing was written (--no-wait)");
         return exit_busy;
     }
-    if (esito.folder_error) {
+    if (esito.failed_with(compile_fault::kind::folder_unusable)) {
         scrivi_riga(stderr, prefisso + "cannot prepare the output folder: " +
-                                esito.folder_error->text() + "; no compiled file was written");
+                                esito.outcome.fault().io.text() + "; no compiled file was written");
         return exit_io;
     }
     // The stop is reported with the faults, as the last of them.

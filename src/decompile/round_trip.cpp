@@ -24,10 +24,11 @@ modello compila_testi(const std::string& testo_linea, const std::string& testo_t
     r.train_code = windows_1252_to_utf8(treno);
     r.build_plan = j != 0;
     compile_result esito = compile_scenario(r);
-    if (esito.fault) {
+    if (esito.failed_with(compile_fault::kind::refused)) {
         modello m;
-        registra_errore(m, errore_caricamento, std::nullopt,
-                        "the compile refused the request: " + esito.fault->message);
+        registra_errore(
+            m, errore_caricamento, std::nullopt,
+            "the compile refused the request: " + esito.outcome.fault().request.message);
         return m;
     }
     return std::move(esito.model);
@@ -174,10 +175,10 @@ esito_confronto verifica_andata_ritorno(const insieme_compilato& s, const std::s
         if (uguale && !atteso.compatta && atteso.esiste()) {
             // Both as arrays, empty elements holding 0: equal arrays are equal bytes.
             const size_t n = 2 * atteso.numero_metri();
-            uguale = std::memcmp(atteso.tipi.data(), ottenuto.tipi.data(),
-                                 n * sizeof(tipo_valore)) == 0 &&
-                     std::memcmp(atteso.valori.data(), ottenuto.valori.data(),
-                                 n * sizeof(double)) == 0;
+            uguale =
+                std::memcmp(atteso.tipi.data(), ottenuto.tipi.data(), n * sizeof(tipo_valore)) ==
+                    0 &&
+                std::memcmp(atteso.valori.data(), ottenuto.valori.data(), n * sizeof(double)) == 0;
         } else {
             for (int32_t k = 0; uguale && k <= ottenuto.ultimo_metro; ++k)
                 uguale = stesso_elemento(atteso, ottenuto, k, 0) &&

@@ -119,11 +119,13 @@ scenario_result check_scenario(const scenario_pair& pair, const document_store& 
     compile_result c = compile_scenario(request);
 
     scenario_result r;
-    if (c.fault) {
+    // Nothing is written here: a refused request is the one outcome that is no success.
+    const bool refused = c.failed_with(compile_fault::kind::refused);
+    if (refused) {
         // A name the compile cannot take: told on the line file's first line.
         diagnostica d;
         d.file = pair.line_path;
-        d.messaggio = c.fault->message;
+        d.messaggio = c.outcome.fault().request.message;
         r.diagnostics.push_back(d);
     }
     for (const source_status* s : {&c.line_source, &c.train_source}) {
@@ -133,7 +135,7 @@ scenario_result check_scenario(const scenario_pair& pair, const document_store& 
         d.messaggio = "cannot read '" + s->name + "': " + s->reason;
         r.diagnostics.push_back(d);
     }
-    if (c.fault) return r;
+    if (refused) return r;
     for (diagnostica& d : c.model.diagnostiche) r.diagnostics.push_back(std::move(d));
     if (c.stop) r.diagnostics.push_back(*c.stop);
     r.cells_built = c.cells_built;

@@ -85,11 +85,11 @@ compile_result esegui_avvio(const std::string& cartella, bool sostituisci) {
         if (!sostituisci) {
             if (std::optional<std::string> altrui = file_altrui(cartella, linea, treno)) {
                 compile_result rifiutato;
-                rifiutato.fault = request_fault{
+                rifiutato.outcome = compile_fault::refused_by(request_fault{
                     request_fault::kind::existing_file_differs,
                     "'" + *altrui +
                         "' exists and is not the file the run writes; nothing was written "
-                        "(--force replaces it)"};
+                        "(--force replaces it)"});
                 return rifiutato;
             }
         }
@@ -106,7 +106,8 @@ compile_result esegui_avvio(const std::string& cartella, bool sostituisci) {
              {percorso_in(cartella, nome_file_scheda(linea, treno)), testi[4]}});
     } catch (const file_error& e) {
         compile_result fallito;
-        fallito.io_error = io_failure{e.percorso(), e.motivo()};
+        fallito.outcome = compile_fault::io_of(compile_fault::kind::write_failed,
+                                               io_failure{e.percorso(), e.motivo()});
         return fallito;
     }
     return memorizza_percorso(linea, treno, cartella, 1);

@@ -14,7 +14,8 @@ namespace binario {
 
 // The compile step of the one-shot run, on the sources of `linea` and `treno` in
 // `cartella`: deletes the sources the loader consumed and writes the compiled set
-// there, unless the stamping stopped (result.stop) or a file failed (io_error).
+// there, unless the stamping stopped (result.stop) or a file failed (outcome
+// write_failed).
 compile_result memorizza_percorso(const std::string& linea, const std::string& treno,
                                   const std::string& cartella, int32_t j);
 
@@ -31,9 +32,9 @@ std::optional<std::string> file_altrui(const std::string& cartella, const std::s
                                        const std::string& treno);
 
 // Start-up: the whole one-shot run in `cartella`. A document that cannot be
-// written ends the run early, with io_error set and nothing compiled. Unless
+// written ends the run early, outcome write_failed and nothing compiled. Unless
 // `sostituisci` is set, a file of another's in the way (file_altrui) stops the
-// run before it writes anything: fault set, of kind existing_file_differs.
+// run before it writes anything: outcome refused, of kind existing_file_differs.
 compile_result esegui_avvio(const std::string& cartella, bool sostituisci = false);
 
 }  // namespace binario

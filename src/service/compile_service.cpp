@@ -147,21 +147,24 @@ const file_ops& ops_of(const compile_request& r) {
 
 // Writes the compiled set, all of it or none; a target that is not a regular
 // file is refused before anything is written.
-void write_set(const compile_request& r, const std::string& folder,
-               scrittura_piano_anticipata* streamed, compile_result& out) {
+status<compile_fault> write_set(const compile_request& r, const std::string& folder,
+                                scrittura_piano_anticipata* streamed, compile_result& out) {
+    using kind = compile_fault::kind;
     try {
         out.written = scrivi_file_compilati(out.model, folder, ops_of(r), streamed);
     } catch (const errore_insieme& e) {
-        out.io_error = io_failure{e.percorso(), e.motivo()};
-        out.set_state = e.esito();
+        return compile_fault::io_of(kind::write_failed, io_failure{e.percorso(), e.motivo()},
+                                    e.esito());
     } catch (const file_error& e) {
-        out.io_error = io_failure{e.percorso(), e.motivo()};
+        return compile_fault::io_of(kind::write_failed, io_failure{e.percorso(), e.motivo()});
     }
+    return {};
 }
 
 // Takes the output folder for this compile, or says why it cannot.
-std::unique_ptr<blocco_cartella> take_folder(const compile_request& r, const std::string& folder,
-                                             compile_result& out) {
+result<std::unique_ptr<blocco_cartella>, compile_fault> take_folder(const compile_request& r,
+                                                                    const std::string& folder,
+                                                                    const compile_result& out) {
     opzioni_blocco o;
     o.attendi = r.wait_for_folder;
     o.avviso_attesa = r.on_wait;
@@ -171,11 +174,11 @@ std::unique_ptr<blocco_cartella> take_folder(const compile_request& r, const std
     try {
         return prendi_cartella(folder, o, ops_of(r), names);
     } catch (const cartella_occupata&) {
-        out.folder_busy = true;
+        return compile_fault::of(compile_fault::kind::folder_busy);
     } catch (const file_error& e) {
-        out.folder_error = io_failure{e.percorso(), e.motivo()};
+        return compile_fault::io_of(compile_fault::kind::folder_unusable,
+                                    io_failure{e.percorso(), e.motivo()});
     }
-    return nullptr;
 }
 
 // The names as the table holds them, and the output folder as it is written to.
@@ -258,16 +261,24 @@ compile_result compile_scenario(const compile_request& r) {
     const sorgente treno = read_source(r.train_file, out.train_source);
 
     table_names names;
-    out.fault = check_request(r, out, names);
-    if (out.fault) return out;
+    if (auto f = check_request(r, out, names)) {
+        out.outcome = compile_fault::refused_by(std::move(*f));
+        return out;
+    }
     // The output folder is this compile's until it ends: another writer waits, or
     // this one does.
     std::unique_ptr<blocco_cartella> lock;
     if (r.output_folder) {
-        lock = take_folder(r, names.folder, out);
-        if (!lock) return out;
-        out.fault = check_outputs_not_inputs(r, names.folder, out);
-        if (out.fault) return out;
+        auto taken = take_folder(r, names.folder, out);
+        if (!taken.ok()) {
+            out.outcome = taken.fault();
+            return out;
+        }
+        lock = std::move(taken).value();
+        if (auto f = check_outputs_not_inputs(r, names.folder, out)) {
+            out.outcome = compile_fault::refused_by(std::move(*f));
+            return out;
+        }
     }
 
     const bool writes = r.output_folder.has_value() && out.sources_readable();
@@ -280,12 +291,16 @@ compile_result compile_scenario(const compile_request& r) {
     const esito_compilazione esito = compile_model(r, names, linea, treno, plan_writer, out);
 
     if (r.delete_consumed_sources) {
-        out.io_error = delete_consumed(r, esito.consumati);
-        if (out.io_error) return out;
+        if (auto e = delete_consumed(r, esito.consumati)) {
+            out.outcome = compile_fault::io_of(compile_fault::kind::write_failed, std::move(*e));
+            return out;
+        }
     }
     if (!writes || !esito.da_scrivere()) return out;
-    out.withheld = withheld_by_rule(r, out);
-    if (!out.withheld) write_set(r, names.folder, plan_writer, out);
+    if (withheld_by_rule(r, out))
+        out.outcome = compile_fault::of(compile_fault::kind::withheld);
+    else
+        out.outcome = write_set(r, names.folder, plan_writer, out);
     return out;
 }
 

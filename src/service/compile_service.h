@@ -7,15 +7,18 @@
 // the compile, the plan file written while the plan is computed, and the compiled
 // set written all-or-nothing into the output folder, if one is given.
 //
-// How the library reports failure: a function that can fail returns a value that
-// says what went wrong, and the caller decides what to print and how to end.
-//  - a fault of the scenario is a `diagnostica` (file, line, number, message);
-//  - a request that cannot be served is a `request_fault`; nothing is compiled or
-//    written;
-//  - a failure of the platform (a file that cannot be read or written) is an
-//    `io_failure`, naming the file and the operating system's reason.
-// Nothing in the library ends the process. A module may throw file_error inside
-// itself (deep in a writer), but turns it into a value at its edge, as this one does.
+// How the library reports failure, in two styles:
+//  - a fault of the scenario is a `diagnostica` (file, line, number, message) in
+//    the model; the stop of the code stamping (1250, 1251) is one too, kept beside
+//    the model's (compile_result.stop);
+//  - everything else a call can fail with is one `result` (common/status.h): here
+//    the compile's `outcome`, ok or a `compile_fault` that says what happened (a
+//    request refused with its `request_fault`, the folder busy or unusable, the set
+//    withheld, a file that could not be deleted or written, with its `io_failure`:
+//    the file and the operating system's reason).
+// Nothing in the library ends the process, and no exception leaves it for these: a
+// module may throw file_error inside itself (deep in a writer), but turns it into a
+// value at its edge, as this one does.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "compiler/scenario_loader.h"
 #include "file_set/file_replace.h"
 #include "model/track_model.h"
@@ -58,8 +62,42 @@ struct io_failure {
     std::string text() const { return path + ": " + reason; }
 };
 
+// What kept a compile from serving its request, one of these at a time. What the
+// compile found in the scenario is in the result's model either way.
+struct compile_fault {
+    enum class kind {
+        // The request cannot be served (`request`): nothing was compiled or written.
+        refused,
+        // The output folder is in use by another process, and not to be waited for:
+        // nothing was compiled or written.
+        folder_busy,
+        // The output folder cannot be taken (`io`): nothing was compiled or written.
+        folder_unusable,
+        // Compiled, and the set kept back by the request's write_rule (errors,
+        // warnings that count as errors, or a missing description file): the files
+        // already in the folder are as they were.
+        withheld,
+        // Compiled; then a consumed description file could not be deleted, or the
+        // set could not be written (`io`; `set_state` says what the folder holds).
+        write_failed,
+    };
+    kind what;
+    request_fault request;  // refused
+    io_failure io;          // folder_unusable, write_failed
+    // After a failed write of the set: whether the files there before are untouched,
+    // back in place, or mixed with new ones (the journal stays for recovery).
+    errore_insieme::stato set_state = errore_insieme::stato::invariato;
+
+    static compile_fault refused_by(request_fault f) { return {kind::refused, std::move(f), {}}; }
+    static compile_fault of(kind k) { return {k, {}, {}}; }
+    static compile_fault io_of(kind k, io_failure e,
+                               errore_insieme::stato s = errore_insieme::stato::invariato) {
+        return {k, {}, std::move(e), s};
+    }
+};
+
 // Which compiles write their set into the output folder. A set that is not
-// written leaves the files already there as they were (result.withheld).
+// written leaves the files already there as they were (compile_fault withheld).
 enum class write_rule {
     // Only a scenario without errors: a compile that recorded an error, or whose
     // description file does not exist, writes nothing.
@@ -86,7 +124,7 @@ struct compile_request {
     const file_ops* ops = nullptr;  // the writer's system calls; the system's when null
     // The output folder is taken for the whole compile (see folder_lock.h). When
     // another process holds it: wait (calling `on_wait` once, if the wait goes
-    // on), or, with wait_for_folder false, give up at once (result.folder_busy).
+    // on), or, with wait_for_folder false, give up at once (compile_fault folder_busy).
     bool wait_for_folder = true;
     std::function<void()> on_wait;
     // Which compiles write their set (see write_rule); with warnings_count_as_errors
@@ -109,10 +147,13 @@ struct source_status {
 };
 
 struct compile_result {
-    // Set: nothing was compiled or written. The sources were read all the same, and
-    // their state below tells whether they could be.
-    std::optional<request_fault> fault;
+    // Ok, or what kept the request from being served (compile_fault). It may
+    // stand beside a stop: the one-shot run deletes the consumed sources of a
+    // stopped compile too, and a deletion that fails is a write_failed.
+    status<compile_fault> outcome;
 
+    // Filled as far as the compile got; a refused request has read its sources all
+    // the same, and their state below tells whether they could be.
     std::string line_name;   // UTF-8, as given or derived: it names the files
     std::string train_code;  // idem
     source_status line_source, train_source;
@@ -125,24 +166,17 @@ struct compile_result {
     modello model;
     bool cells_built = false;  // false: the load stopped before the line length
     // The code stamping stopped with error 1250 or 1251 (nothing is written then):
-    // the number and why, in the words of the model. It is not among the model's
-    // diagnostics; a caller that lists the faults adds it last, as compile does.
+    // the number and why, in the words of the model. A fault of the scenario, so
+    // not an outcome; not among the model's diagnostics either: a caller that
+    // lists the faults adds it last, as compile does.
     std::optional<diagnostica> stop;
 
-    // The output folder could not be taken: in use and not to be waited for, or
-    // not usable (folder_error). Nothing was compiled or written then.
-    bool folder_busy = false;
-    std::optional<io_failure> folder_error;
+    std::vector<std::string> written;  // the compiled set, in order, once written
 
-    // The set was not written because the request's write_rule keeps it back:
-    // errors, warnings that count as errors, or a missing description file.
-    bool withheld = false;
-    std::vector<std::string> written;    // the compiled set, in order, once written
-    std::optional<io_failure> io_error;  // deleting a consumed source, or writing
-    // After a failed write of the set: whether the files there before are untouched,
-    // back in place, or mixed with new ones (the journal stays for recovery).
-    errore_insieme::stato set_state = errore_insieme::stato::invariato;
-
+    // The outcome is this fault.
+    bool failed_with(compile_fault::kind k) const {
+        return !outcome.ok() && outcome.fault().what == k;
+    }
     // Both description files exist (or were given as text).
     bool sources_present() const {
         return line_source.state != sorgente::stato::assente &&
@@ -155,7 +189,7 @@ struct compile_result {
 };
 
 // Serves one request. Never throws for a failure of the scenario or the platform
-// (only for lack of memory); see the result's fields.
+// (only for lack of memory); see the result's outcome and model.
 compile_result compile_scenario(const compile_request& request);
 
 // The warnings that count as errors: those of the names given, or all when none

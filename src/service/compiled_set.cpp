@@ -21,20 +21,20 @@ bool finisce_con(const std::string& s, std::string_view coda) {
 }
 
 // The scenarios of a folder: every NAME_CODE.sim beside NAME_CODE.dat and NAME_linea.dat.
-std::vector<scenario_trovato> cerca_scenari(const std::string& cartella,
-                                            std::vector<std::string>& nomi) {
+result<std::vector<scenario_trovato>, compiled_set_fault> cerca_scenari(
+    const std::string& cartella, std::vector<std::string>& nomi) {
     std::error_code ec;
     std::filesystem::directory_iterator it(path_from_utf8(cartella), ec);
     if (ec)
-        throw compiled_set_fault{compiled_set_fault::kind::io,
-                                 "cannot list '" + cartella + "': " + ec.message()};
+        return compiled_set_fault{compiled_set_fault::kind::io,
+                                  "cannot list '" + cartella + "': " + ec.message()};
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         nomi.push_back(path_to_utf8(it->path().filename()));
     }
     if (ec)
-        throw compiled_set_fault{compiled_set_fault::kind::io,
-                                 "cannot list '" + cartella + "': " + ec.message()};
+        return compiled_set_fault{compiled_set_fault::kind::io,
+                                  "cannot list '" + cartella + "': " + ec.message()};
     std::sort(nomi.begin(), nomi.end());
     auto presente = [&](const std::string& n) {
         return std::binary_search(nomi.begin(), nomi.end(), n);
@@ -68,17 +68,20 @@ std::string elenco_nomi(const std::vector<std::string>& nomi) {
 
 }  // namespace
 
-scenario_trovato scegli_scenario(const std::string& cartella, const std::string& linea,
-                                 const std::string& treno) {
-    if (!linea.empty() && !treno.empty()) return {linea, treno};
+result<scenario_trovato, compiled_set_fault> scegli_scenario(const std::string& cartella,
+                                                             const std::string& linea,
+                                                             const std::string& treno) {
+    if (!linea.empty() && !treno.empty()) return scenario_trovato{linea, treno};
     std::vector<std::string> nomi;
+    const auto in_cartella = cerca_scenari(cartella, nomi);
+    if (!in_cartella.ok()) return in_cartella.fault();
     std::vector<scenario_trovato> trovati;
-    for (const scenario_trovato& s : cerca_scenari(cartella, nomi))
+    for (const scenario_trovato& s : in_cartella.value())
         if ((linea.empty() || s.linea == linea) && (treno.empty() || s.treno == treno))
             trovati.push_back(s);
     if (trovati.size() == 1) return trovati.front();
     if (trovati.empty())
-        throw compiled_set_fault{
+        return compiled_set_fault{
             compiled_set_fault::kind::usage,
             "no compiled scenario" +
                 std::string(linea.empty() && treno.empty() ? "" : " of that name") + " in '" +
@@ -89,74 +92,92 @@ scenario_trovato scegli_scenario(const std::string& cartella, const std::string&
     std::string elenco;
     for (const scenario_trovato& s : trovati)
         elenco += "\n  --linea '" + s.linea + "' --treno '" + s.treno + "'";
-    throw compiled_set_fault{compiled_set_fault::kind::usage,
-                             std::to_string(trovati.size()) + " compiled scenarios in '" +
-                                 cartella + "'; choose one with --linea and --treno:" + elenco};
+    return compiled_set_fault{compiled_set_fault::kind::usage,
+                              std::to_string(trovati.size()) + " compiled scenarios in '" +
+                                  cartella + "'; choose one with --linea and --treno:" + elenco};
 }
 
-std::optional<std::string> leggi_file_compilato(const std::string& percorso, const char* tipo,
-                                                bool facoltativo) {
+result<std::optional<std::string>, compiled_set_fault> leggi_file_compilato(
+    const std::string& percorso, const char* tipo, bool facoltativo) {
+    // leggi_file throws; the fault leaves this module as a value.
     try {
-        return leggi_file(percorso, byte_massimi_compilato(tipo));
+        return std::optional<std::string>(leggi_file(percorso, byte_massimi_compilato(tipo)));
     } catch (const file_troppo_grande&) {
-        throw compiled_set_fault{
+        return compiled_set_fault{
             compiled_set_fault::kind::bad_data,
             "'" + percorso + "': larger than any " + tipo + " file the compiler writes (" +
                 std::to_string(byte_massimi_compilato(tipo)) + " bytes at most)"};
     } catch (const file_error& e) {
         std::error_code ec;
         if (facoltativo && !std::filesystem::exists(path_from_utf8(percorso), ec) && !ec)
-            return std::nullopt;
-        throw compiled_set_fault{compiled_set_fault::kind::io,
-                                 "cannot read '" + percorso + "': " + e.motivo()};
+            return std::optional<std::string>();
+        return compiled_set_fault{compiled_set_fault::kind::io,
+                                  "cannot read '" + percorso + "': " + e.motivo()};
     }
 }
 
-insieme_letto leggi_file_insieme(const std::string& percorso_piano,
-                                 const std::string& percorso_tabella,
-                                 const std::string& percorso_celle, bool piano_facoltativo) {
+result<insieme_letto, compiled_set_fault> leggi_file_insieme(const std::string& percorso_piano,
+                                                             const std::string& percorso_tabella,
+                                                             const std::string& percorso_celle,
+                                                             bool piano_facoltativo) {
     insieme_letto l;
     l.percorso_piano = percorso_piano;
     l.percorso_tabella = percorso_tabella;
     l.percorso_celle = percorso_celle;
-    l.insieme.tabella = decodificato_o_errore(
-        decodifica_tabella(*leggi_file_compilato(percorso_tabella, "table", false)),
-        percorso_tabella, "table");
-    l.insieme.celle = decodificato_o_errore(
-        decodifica_celle(*leggi_file_compilato(percorso_celle, "cells", false)), percorso_celle,
-        "cell");
+    {
+        const auto dati = leggi_file_compilato(percorso_tabella, "table", false);
+        if (!dati.ok()) return dati.fault();
+        auto tabella =
+            decodificato_o_errore(decodifica_tabella(*dati.value()), percorso_tabella, "table");
+        if (!tabella.ok()) return tabella.fault();
+        l.insieme.tabella = std::move(tabella).value();
+    }
+    {
+        const auto dati = leggi_file_compilato(percorso_celle, "cells", false);
+        if (!dati.ok()) return dati.fault();
+        auto celle = decodificato_o_errore(decodifica_celle(*dati.value()), percorso_celle, "cell");
+        if (!celle.ok()) return celle.fault();
+        l.insieme.celle = std::move(celle).value();
+    }
     if (percorso_piano.empty()) return l;
-    std::optional<std::string> dati =
-        leggi_file_compilato(percorso_piano, "plan", piano_facoltativo);
-    if (!dati) {
+    auto dati = leggi_file_compilato(percorso_piano, "plan", piano_facoltativo);
+    if (!dati.ok()) return dati.fault();
+    if (!dati.value()) {
         l.piano_assente = true;
         return l;
     }
-    auto esito = decodifica_piano(*dati);
+    auto esito = decodifica_piano(*dati.value());
     if (esito.valido())
         if (auto forma = controlla_forma_piano(esito.dati)) esito.errore = std::move(forma);
-    l.insieme.piano = decodificato_o_errore(std::move(esito), percorso_piano, "plan");
+    auto piano = decodificato_o_errore(std::move(esito), percorso_piano, "plan");
+    if (!piano.ok()) return piano.fault();
+    l.insieme.piano = std::move(piano).value();
     return l;
 }
 
-insieme_letto leggi_insieme_in_cartella(const std::string& cartella, const std::string& linea,
-                                        const std::string& treno, bool con_piano) {
+result<insieme_letto, compiled_set_fault> leggi_insieme_in_cartella(const std::string& cartella,
+                                                                    const std::string& linea,
+                                                                    const std::string& treno,
+                                                                    bool con_piano) {
     if (!folder_exists(cartella))
-        throw compiled_set_fault{compiled_set_fault::kind::usage,
-                                 "folder '" + cartella + "' does not exist"};
+        return compiled_set_fault{compiled_set_fault::kind::usage,
+                                  "folder '" + cartella + "' does not exist"};
     const std::unique_ptr<blocco_cartella> lettura = prendi_cartella_in_lettura(cartella);
-    const scenario_trovato s = scegli_scenario(cartella, linea, treno);
+    const auto trovato = scegli_scenario(cartella, linea, treno);
+    if (!trovato.ok()) return trovato.fault();
+    const scenario_trovato& s = trovato.value();
     if (giornale_presente(cartella))
-        throw compiled_set_fault{compiled_set_fault::kind::bad_data,
-                                 "the compiled files in '" + cartella +
-                                     "' do not form one set: a write into it was cut short; run "
-                                     "'binario recover " +
-                                     cartella + "' (or compile again) first"};
+        return compiled_set_fault{compiled_set_fault::kind::bad_data,
+                                  "the compiled files in '" + cartella +
+                                      "' do not form one set: a write into it was cut short; run "
+                                      "'binario recover " +
+                                      cartella + "' (or compile again) first"};
     const std::string piano = percorso_in(cartella, nome_file_piano(s.linea));
-    insieme_letto l =
-        leggi_file_insieme(con_piano ? piano : std::string(),
-                           percorso_in(cartella, nome_file_tabella(s.linea, s.treno)),
-                           percorso_in(cartella, nome_file_celle(s.linea, s.treno)), true);
+    auto letto = leggi_file_insieme(con_piano ? piano : std::string(),
+                                    percorso_in(cartella, nome_file_tabella(s.linea, s.treno)),
+                                    percorso_in(cartella, nome_file_celle(s.linea, s.treno)), true);
+    if (!letto.ok()) return letto.fault();
+    insieme_letto l = std::move(letto).value();
     l.nomi = s;
     l.percorso_piano = piano;
     return l;

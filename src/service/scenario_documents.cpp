@@ -120,7 +120,7 @@ marcia_documenti marcia_da_modello(const modello& m, const parametri_marcia& p) 
 }
 
 bool compile_clean(const compile_result& r) {
-    if (r.fault || r.folder_busy || r.folder_error || r.stop || r.io_error) return false;
+    if (!r.outcome.ok() || r.stop) return false;
     if (!r.sources_present() || !r.sources_readable()) return false;
     return r.model.errore_numero == 0 && r.model.conteggio.errori == 0;
 }
