@@ -44,19 +44,22 @@ bool curvatura_dal_piano(const planimetria_metrica& p, std::vector<float>& k) {
             const double ax = x2 - x1, ay = y2 - y1, bx = x - x2, by = y - y2;
             const double vettoriale = ax * by - ay * bx;
             const double la2 = ax * ax + ay * ay, lb2 = bx * bx + by * by;
-            // Straight track (a turn below a nanoradian, rounding) costs no trigonometry.
+            // Straight track (a turn below a nanoradian, rounding), most of a line,
+            // costs neither root nor trigonometry: its curvature stays 0.
             const bool dritto = vettoriale * vettoriale <= 1e-18 * la2 * lb2;
-            const double la = std::sqrt(la2), lb = std::sqrt(lb2);
-            // The turn: its sine is the cross product over the two lengths, which
-            // for the turns of a metre of track is the angle itself.
-            const double scalare = ax * bx + ay * by;
-            const double angolo = scalare > 0.0 ? std::fabs(vettoriale) / (la * lb)
-                                                : std::fabs(std::atan2(vettoriale, scalare));
-            const double c = dritto ? 0.0 : angolo / ((la + lb) / 2.0);
             const size_t i = static_cast<size_t>(m - 1);
-            if (!dritto && la > 0 && lb > 0 && std::isfinite(c) && i < k.size()) {
-                k[i] = static_cast<float>(c);
-                qualcuno = true;
+            if (!dritto && i < k.size()) {
+                const double la = std::sqrt(la2), lb = std::sqrt(lb2);
+                // The turn: its sine is the cross product over the two lengths,
+                // which for the turns of a metre of track is the angle itself.
+                const double scalare = ax * bx + ay * by;
+                const double angolo = scalare > 0.0 ? std::fabs(vettoriale) / (la * lb)
+                                                    : std::fabs(std::atan2(vettoriale, scalare));
+                const double c = angolo / ((la + lb) / 2.0);
+                if (la > 0 && lb > 0 && std::isfinite(c)) {
+                    k[i] = static_cast<float>(c);
+                    qualcuno = true;
+                }
             }
         }
         m1 = m2;
