@@ -179,13 +179,23 @@ std::string nome_di(const fermata& f) {
 
 }  // namespace
 
-void segnala_orario(modello& m) {
+std::optional<esito_orario> orario_da_segnalare(const modello& m) {
     // Nothing to say when both are turned off (as for 'binario timetable' itself).
-    if (!avviso_attivo(m, "timetable-impossible") && !avviso_attivo(m, "timetable-tight")) return;
+    if (!avviso_attivo(m, "timetable-impossible") && !avviso_attivo(m, "timetable-tight"))
+        return std::nullopt;
     const percorso_marcia p =
         percorso_da_scenario(m.celle, m.tabella, m.planimetria, &m.righe_voci);
-    if (p.fermate.size() < 2) return;
-    const esito_orario e = calcola_orario(p, parametri_marcia{}, false);
+    if (p.fermate.size() < 2) return std::nullopt;
+    return calcola_orario(p, parametri_marcia{}, false);
+}
+
+void segnala_orario(modello& m) {
+    segnala_orario(m, orario_da_segnalare(m));
+}
+
+void segnala_orario(modello& m, const std::optional<esito_orario>& esito) {
+    if (!esito) return;
+    const esito_orario& e = *esito;
     const std::string sorgente = m.sorgente_corrente;
     const int32_t riga = m.riga_corrente;
     m.sorgente_corrente = m.nomi_file[2];

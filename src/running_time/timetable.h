@@ -100,4 +100,11 @@ std::vector<punto_profilo_marcia> campiona_profilo(const percorso_marcia& p, con
 // note) below the estimate, with the default parameters.
 void segnala_orario(modello& m);
 
+// The same in two steps, so that the calculation may run beside other work that
+// only reads the model: the run to report on (nothing when both diagnostics are
+// turned off or there are fewer than two stations), which only reads `m`, then
+// its diagnostics added to `m`.
+std::optional<esito_orario> orario_da_segnalare(const modello& m);
+void segnala_orario(modello& m, const std::optional<esito_orario>& e);
+
 }  // namespace binario

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -212,9 +213,6 @@ esito_compilazione compile_model(const compile_request& r, const table_names& na
     m.treno = names.treno;
     const esito_compilazione esito =
         compila_modello(m, r.build_plan ? 1 : 0, linea, treno, plan_writer);
-    // Whether the timetable can be kept, for a scenario that compiled clean.
-    if (esito.celle_create && esito.fermato == 0 && m.errore_numero == 0 && m.conteggio.errori == 0)
-        segnala_orario(m);
     // The table holds the names in Windows-1252; the file names stay as given.
     m.linea = out.line_name;
     m.treno = out.train_code;
@@ -289,6 +287,26 @@ compile_result compile_scenario(const compile_request& r) {
                          ops_of(r));
     scrittura_piano_anticipata* plan_writer = streamed ? &*streamed : nullptr;
     const esito_compilazione esito = compile_model(r, names, linea, treno, plan_writer, out);
+
+    // Whether the timetable can be kept, for a scenario that compiled clean. Its
+    // diagnostics decide nothing about writing unless warnings count as errors: the
+    // calculation (as long as the compile itself on a long line) then runs while
+    // the set is written, which only reads the model, and its diagnostics follow
+    // the compile's as they would otherwise.
+    const modello& m = out.model;
+    const bool timetable =
+        esito.celle_create && esito.fermato == 0 && m.errore_numero == 0 && m.conteggio.errori == 0;
+    const bool beside_write = timetable && writes && esito.da_scrivere() &&
+                              !r.delete_consumed_sources && !r.warnings_count_as_errors &&
+                              !withheld_by_rule(r, out);
+    if (timetable && !beside_write) segnala_orario(out.model);
+    if (beside_write) {
+        std::future<std::optional<esito_orario>> calcolo =
+            std::async(std::launch::async, [&m] { return orario_da_segnalare(m); });
+        out.outcome = write_set(r, names.folder, plan_writer, out);
+        segnala_orario(out.model, calcolo.get());
+        return out;
+    }
 
     if (r.delete_consumed_sources) {
         if (auto e = delete_consumed(r, esito.consumati)) {
