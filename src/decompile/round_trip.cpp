@@ -23,6 +23,10 @@ modello compila_testi(const std::string& testo_linea, const std::string& testo_t
     r.line_name = windows_1252_to_utf8(linea);
     r.train_code = windows_1252_to_utf8(treno);
     r.build_plan = j != 0;
+    // Only the bytes and the loader's diagnostics are compared. The timetable's
+    // follow from the bytes alone, and its check would cost each of these compiles
+    // (the decompiler tries several) as long again on a long line.
+    r.diagnostics.spenti = {"timetable-impossible", "timetable-tight"};
     compile_result esito = compile_scenario(r);
     if (esito.failed_with(compile_fault::kind::refused)) {
         modello m;

@@ -28,7 +28,8 @@ struct esito_confronto {
 constexpr size_t limite_differenze = 50;
 
 // The model the two texts compile to, as the compile would build it; j != 0 builds
-// the plan. Names as for the compiled files.
+// the plan. Names as for the compiled files. Without the timetable's diagnostics,
+// which follow from the compiled bytes alone.
 modello compila_testi(const std::string& testo_linea, const std::string& testo_treno,
                       const std::string& linea, const std::string& treno, int32_t j);
 
