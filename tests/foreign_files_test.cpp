@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -452,6 +453,9 @@ TEST(ForeignFiles, SetsAreSyncedInOrder) {
     std::ifstream in(log);
     std::string riga;
     std::map<std::string, std::string> fd_cartella;
+    // A call that another thread's line interrupts comes in two lines, "openat(...
+    // <unfinished ...>" and "<... openat resumed>) = 3", each after its thread's id.
+    std::set<std::string> cartella_in_apertura;
     while (std::getline(in, riga)) {
         auto nome = [&riga](size_t da) {
             const size_t a = riga.find('"', da);
@@ -459,14 +463,22 @@ TEST(ForeignFiles, SetsAreSyncedInOrder) {
             const std::string p = riga.substr(a + 1, b - a - 1);
             return p.substr(p.rfind('/') + 1);
         };
+        const std::string thread = riga.substr(0, riga.find(' '));
+        auto fd_restituito = [&riga] { return riga.substr(riga.rfind("= ") + 2); };
         if (riga.find("openat(") != std::string::npos &&
-            riga.find("O_DIRECTORY") != std::string::npos && riga.find("= ") != std::string::npos) {
-            fd_cartella[riga.substr(riga.rfind("= ") + 2)] = "folder";
+            riga.find("O_DIRECTORY") != std::string::npos) {
+            if (riga.find("<unfinished") != std::string::npos)
+                cartella_in_apertura.insert(thread);
+            else if (riga.find("= ") != std::string::npos)
+                fd_cartella[fd_restituito()] = "folder";
+        } else if (riga.find("<... openat resumed>") != std::string::npos) {
+            if (cartella_in_apertura.erase(thread) != 0 && riga.find("= ") != std::string::npos)
+                fd_cartella[fd_restituito()] = "folder";
         } else if (riga.find("fdatasync(") != std::string::npos) {
             eventi.push_back("sync");
         } else if (riga.find("fsync(") != std::string::npos) {
             const size_t a = riga.find("fsync(") + 6;
-            const std::string fd = riga.substr(a, riga.find(')', a) - a);
+            const std::string fd = riga.substr(a, riga.find_first_not_of("0123456789", a) - a);
             eventi.push_back(fd_cartella.count(fd) ? "folder" : "sync");
         } else if (riga.find("rename(") != std::string::npos) {
             eventi.push_back("rename " + nome(riga.find(", ")));
