@@ -71,8 +71,9 @@ struct text_set_result {
     // Ok, or what kept the set from being written.
     status<text_set_fault> outcome;
     std::vector<std::string> written;  // paths, once the whole set is in place
-    // This call made the folder. It may stand beside any fault but folder_missing
-    // (the folder is made before it is taken and looked into), and the folder stays.
+    // This call made the folder. It may stand beside any fault that comes after
+    // that (all but folder_missing and a folder that could not be made: the folder
+    // is made before it is taken and looked into), and the folder stays.
     bool folder_created = false;
 
     // The outcome is this fault.
