@@ -2,7 +2,8 @@
 // rename leaves a folder the next writer (or 'binario recover') brings back to
 // one whole set, leftovers of dead writers never block a write, and the report
 // says what the folder holds after a failure. Also the refusal of inputs that
-// are not plain description files of a sane size.
+// are not plain description files of a sane size, and what a set of text files
+// written there reports.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,6 +37,7 @@
 #include "platform/folder_lock.h"
 #include "platform/temp_files.h"
 #include "platform/utf8_paths.h"
+#include "service/text_set.h"
 #include "test_support.h"
 
 namespace binario {
@@ -655,6 +658,87 @@ TEST(OutputFolder, TheSetWriterFailingOrDyingAtEachCall) {
                     ++casi;
                 }
     EXPECT_GT(casi, 0);
+}
+
+// A set of text files: one fault at a time, each with what it names; nothing of the
+// set written unless all of it is; a folder made for the set stays, and says so,
+// even when the set then fails.
+TEST(OutputFolder, ATextSetReportsOneFaultWithWhatItNames) {
+    using tipo = text_set_fault::kind;
+    test::cartella_temporanea dir;
+    test::scrivi(dir.file("a.txt"), "mine");
+    test::scrivi(dir.file("c.txt"), "mine too");
+    struct caso {
+        const char* nome;
+        std::string cartella;
+        std::vector<text_file> files;
+        bool replace;
+        std::vector<std::string> inputs;
+        std::optional<tipo> fault;  // none: written
+        bool folder_created;
+    };
+    const std::vector<text_file> tre = {{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}};
+    const std::vector<caso> casi = {
+        {"no folder, no parent", dir.file("no/such"), tre, false, {}, tipo::folder_missing, false},
+        {"files there", dir.percorso(), tre, false, {}, tipo::existing_files, false},
+        {"an input, replace or not",
+         dir.percorso(),
+         tre,
+         true,
+         {dir.file("c.txt")},
+         tipo::input_replaced,
+         false},
+        {"made, then not written",
+         dir.file("nuova"),
+         {{"no/such.txt", "X"}},
+         false,
+         {},
+         tipo::write_failed,
+         true},
+        {"made and written",
+         dir.file("altra"),
+         {{"a.txt", "A"}, {"b.txt", "B"}},
+         false,
+         {},
+         std::nullopt,
+         true},
+    };
+    for (const caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        text_set_request r;
+        r.folder = c.cartella;
+        r.files = c.files;
+        r.replace = c.replace;
+        r.inputs = c.inputs;
+        const text_set_result s = write_text_set(r);
+        EXPECT_EQ(s.folder_created, c.folder_created);
+        EXPECT_EQ(test::esiste(c.cartella), c.folder_created || c.cartella == dir.percorso());
+        if (!c.fault) {
+            ASSERT_TRUE(s.outcome.ok());
+            EXPECT_EQ(s.written, (std::vector<std::string>{percorso_in(c.cartella, "a.txt"),
+                                                           percorso_in(c.cartella, "b.txt")}));
+            EXPECT_EQ(test::leggi(percorso_in(c.cartella, "b.txt")), "B");
+            continue;
+        }
+        ASSERT_FALSE(s.outcome.ok());
+        EXPECT_TRUE(s.failed_with(*c.fault));
+        EXPECT_TRUE(s.written.empty());
+        const text_set_fault& f = s.outcome.fault();
+        const std::vector<std::string> gia =
+            c.fault == tipo::existing_files
+                ? std::vector<std::string>{dir.file("a.txt"), dir.file("c.txt")}
+                : std::vector<std::string>{};
+        EXPECT_EQ(f.existing, gia);
+        EXPECT_EQ(f.input, c.fault == tipo::input_replaced ? dir.file("c.txt") : std::string());
+        EXPECT_EQ(f.io.path.empty(), c.fault != tipo::write_failed) << f.io.text();
+        EXPECT_EQ(f.set_state, errore_insieme::stato::invariato);
+    }
+    // Nothing of a refused set is in the folder, and the files there are as they were.
+    EXPECT_EQ(test::elenco(dir.percorso()),
+              (std::vector<std::string>{"a.txt", "altra", "c.txt", "nuova"}));
+    EXPECT_EQ(test::leggi(dir.file("a.txt")), "mine");
+    EXPECT_EQ(test::leggi(dir.file("c.txt")), "mine too");
+    EXPECT_EQ(test::elenco(dir.file("nuova")), std::vector<std::string>{});
 }
 
 }  // namespace

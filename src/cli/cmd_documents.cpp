@@ -141,6 +141,42 @@ void stampa_json(const documents_result& esito, const text_set_result& scritto,
     std::printf("%s\n", j.dump(2).c_str());
 }
 
+// Says why the documents were not written, and gives the exit status.
+int nota_insieme(const text_set_fault& f, const opzioni_documents& o) {
+    using tipo = text_set_fault::kind;
+    switch (f.what) {
+        case tipo::input_replaced:
+            nota("the document " + tra_apici(f.input) +
+                 " would replace a description file it was computed from; choose another folder");
+            return exit_usage;
+        case tipo::folder_missing:
+            nota("neither " + tra_apici(o.uscita) + " nor the folder that would hold it exists");
+            return exit_usage;
+        case tipo::folder_busy:
+            nota(tra_apici(o.uscita) +
+                 " is in use by another writer; nothing was written (--no-wait)");
+            return exit_busy;
+        case tipo::existing_files: {
+            std::string elenco;
+            for (const std::string& p : f.existing)
+                elenco += (elenco.empty() ? "" : ", ") + tra_apici(p);
+            nota(elenco + (f.existing.size() == 1 ? " already exists" : " already exist") +
+                 "; nothing was written (--force replaces them)");
+            return exit_exists;
+        }
+        case tipo::write_failed:
+            break;
+    }
+    using stato = errore_insieme::stato;
+    nota("cannot write " + tra_apici(f.io.path) + ": " + f.io.reason +
+         (f.set_state == stato::incompleto
+              ? "; the documents in " + tra_apici(o.uscita) +
+                    " do not form one set: run 'binario recover " + o.uscita +
+                    "' to put the earlier ones back"
+              : "; no document was written, and the files already there are as they were"));
+    return exit_io;
+}
+
 int in_cartella(documents_result& esito, const opzioni_documents& o,
                 const std::vector<std::string>& entrate) {
     text_set_request r;
@@ -159,37 +195,7 @@ int in_cartella(documents_result& esito, const opzioni_documents& o,
 
     r.inputs = entrate;
     const text_set_result s = write_text_set(r);
-    if (s.input_replaced) {
-        nota("the document " + tra_apici(*s.input_replaced) +
-             " would replace a description file it was computed from; choose another folder");
-        return exit_usage;
-    }
-    if (s.folder_missing) {
-        nota("neither " + tra_apici(o.uscita) + " nor the folder that would hold it exists");
-        return exit_usage;
-    }
-    if (s.folder_busy) {
-        nota(tra_apici(o.uscita) + " is in use by another writer; nothing was written (--no-wait)");
-        return exit_busy;
-    }
-    if (!s.existing.empty()) {
-        std::string elenco;
-        for (const std::string& p : s.existing)
-            elenco += (elenco.empty() ? "" : ", ") + tra_apici(p);
-        nota(elenco + (s.existing.size() == 1 ? " already exists" : " already exist") +
-             "; nothing was written (--force replaces them)");
-        return exit_exists;
-    }
-    if (s.error) {
-        using stato = errore_insieme::stato;
-        nota("cannot write " + tra_apici(s.error->path) + ": " + s.error->reason +
-             (s.set_state == stato::incompleto
-                  ? "; the documents in " + tra_apici(o.uscita) +
-                        " do not form one set: run 'binario recover " + o.uscita +
-                        "' to put the earlier ones back"
-                  : "; no document was written, and the files already there are as they were"));
-        return exit_io;
-    }
+    if (!s.outcome.ok()) return nota_insieme(s.outcome.fault(), o);
     if (o.json)
         stampa_json(esito, s, o);
     else

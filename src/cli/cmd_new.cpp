@@ -34,6 +34,37 @@ std::string con_a_capo(std::span<const std::string_view> righe) {
     return testo;
 }
 
+// Says why the scenario was not written, and gives the exit status.
+int nota_insieme(const text_set_fault& f, const opzioni_new& o) {
+    using tipo = text_set_fault::kind;
+    switch (f.what) {
+        case tipo::folder_missing:
+            nota("neither '" + o.cartella + "' nor the folder that would hold it exists");
+            return exit_usage;
+        case tipo::folder_busy:
+            nota("'" + o.cartella +
+                 "' is in use by another writer; nothing was written (--no-wait)");
+            return exit_busy;
+        case tipo::existing_files: {
+            std::string elenco;
+            for (const std::string& p : f.existing)
+                elenco += (elenco.empty() ? "'" : ", '") + p + "'";
+            nota(elenco + (f.existing.size() == 1 ? " already exists" : " already exist") +
+                 "; nothing was written (--force replaces them)");
+            return exit_exists;
+        }
+        case tipo::input_replaced:
+            // The starter scenario is made from no file, so no file of it can be one; said
+            // all the same rather than passed over as a success.
+            nota("'" + f.input + "' is a file the scenario was made from; nothing was written");
+            return exit_usage;
+        case tipo::write_failed:
+            break;
+    }
+    nota("cannot write '" + f.io.path + "': " + f.io.reason + "; nothing was written");
+    return exit_io;
+}
+
 int esegui_new(const opzioni_new& o) {
     const std::string linea(linea_iniziale), treno(treno_iniziale);
     text_set_request r;
@@ -47,25 +78,7 @@ int esegui_new(const opzioni_new& o) {
     r.files = {{nome_file_linea(linea), con_a_capo(righe_linea_iniziale())},
                {nome_file_treno(linea, treno), con_a_capo(righe_treno_iniziale())}};
     const text_set_result s = write_text_set(r);
-    if (s.folder_missing) {
-        nota("neither '" + o.cartella + "' nor the folder that would hold it exists");
-        return exit_usage;
-    }
-    if (s.folder_busy) {
-        nota("'" + o.cartella + "' is in use by another writer; nothing was written (--no-wait)");
-        return exit_busy;
-    }
-    if (!s.existing.empty()) {
-        std::string elenco;
-        for (const std::string& p : s.existing) elenco += (elenco.empty() ? "'" : ", '") + p + "'";
-        nota(elenco + (s.existing.size() == 1 ? " already exists" : " already exist") +
-             "; nothing was written (--force replaces them)");
-        return exit_exists;
-    }
-    if (s.error) {
-        nota("cannot write '" + s.error->path + "': " + s.error->reason + "; nothing was written");
-        return exit_io;
-    }
+    if (!s.outcome.ok()) return nota_insieme(s.outcome.fault(), o);
     for (const std::string& p : s.written) std::printf("%s\n", p.c_str());
     return exit_ok;
 }

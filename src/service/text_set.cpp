@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "common/file_names.h"
 #include "common/folder_exists.h"
@@ -26,12 +27,13 @@ text_set_result write_text_set(const text_set_request& r) {
     text_set_result out;
     if (!folder_exists(r.folder)) {
         if (!folder_exists(parent_of(r.folder))) {
-            out.folder_missing = true;
+            out.outcome = text_set_fault::of(text_set_fault::kind::folder_missing);
             return out;
         }
         std::error_code ec;
         if (!std::filesystem::create_directory(path_from_utf8(r.folder), ec) && ec) {
-            out.error = io_failure{r.folder, "cannot make the folder: " + ec.message()};
+            out.outcome = text_set_fault::write_failed_of(
+                io_failure{r.folder, "cannot make the folder: " + ec.message()});
             return out;
         }
         out.folder_created = true;
@@ -52,25 +54,25 @@ text_set_result write_text_set(const text_set_request& r) {
                 for (const std::string& input : r.inputs)
                     if (std::filesystem::equivalent(path_from_utf8(path), path_from_utf8(input),
                                                     ec)) {
-                        out.input_replaced = path;
+                        out.outcome = text_set_fault::input_of(path);
                         return out;
                     }
             }
             files.push_back({path, f.content});
         }
         if (!r.replace && !existing.empty()) {
-            out.existing = existing;
+            out.outcome = text_set_fault::existing_of(std::move(existing));
             return out;
         }
         sostituisci_file_insieme(files);
         for (const file_da_scrivere& f : files) out.written.push_back(f.percorso);
     } catch (const cartella_occupata&) {
-        out.folder_busy = true;
+        out.outcome = text_set_fault::of(text_set_fault::kind::folder_busy);
     } catch (const errore_insieme& e) {
-        out.error = io_failure{e.percorso(), e.motivo()};
-        out.set_state = e.esito();
+        out.outcome =
+            text_set_fault::write_failed_of(io_failure{e.percorso(), e.motivo()}, e.esito());
     } catch (const file_error& e) {
-        out.error = io_failure{e.percorso(), e.motivo()};
+        out.outcome = text_set_fault::write_failed_of(io_failure{e.percorso(), e.motivo()});
     }
     return out;
 }

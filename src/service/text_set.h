@@ -4,10 +4,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/status.h"
 #include "file_set/file_replace.h"
 #include "service/compile_service.h"
 
@@ -27,15 +28,58 @@ struct text_set_request {
     std::function<void()> on_wait;
 };
 
-struct text_set_result {
-    std::vector<std::string> written;   // paths, once the whole set is in place
-    std::vector<std::string> existing;  // paths already there (replace false): nothing written
-    bool folder_created = false;
-    bool folder_missing = false;  // neither the folder nor its parent exists: nothing written
-    bool folder_busy = false;     // in use, and not to be waited for
-    std::optional<std::string> input_replaced;  // a file of the set is one of the inputs
-    std::optional<io_failure> error;
+// What kept a set from being written, one of these at a time.
+struct text_set_fault {
+    enum class kind {
+        // Neither the folder nor the folder that would hold it exists: nothing written.
+        folder_missing,
+        // The folder is in use by another process, and not to be waited for:
+        // nothing written.
+        folder_busy,
+        // Files of the set are already there and the request does not replace them
+        // (`existing`, every one of them): nothing written.
+        existing_files,
+        // A file of the set is one of the request's inputs (`input`, the first found):
+        // nothing written, whether the request replaces files or not.
+        input_replaced,
+        // The folder could not be made or taken, or the set could not be written
+        // (`io`; `set_state` says what the folder holds).
+        write_failed,
+    };
+    kind what;
+    std::vector<std::string> existing;  // existing_files: their paths, in the set's order
+    std::string input;                  // input_replaced: the path of the file of the set
+    io_failure io;                      // write_failed
+    // After a failed write of the set: whether the files there before are untouched,
+    // back in place, or mixed with new ones (the journal stays for recovery).
     errore_insieme::stato set_state = errore_insieme::stato::invariato;
+
+    static text_set_fault of(kind k) { return {k, {}, {}, {}}; }
+    static text_set_fault existing_of(std::vector<std::string> paths) {
+        return {kind::existing_files, std::move(paths), {}, {}};
+    }
+    static text_set_fault input_of(std::string path) {
+        return {kind::input_replaced, {}, std::move(path), {}};
+    }
+    static text_set_fault write_failed_of(
+        io_failure e, errore_insieme::stato s = errore_insieme::stato::invariato) {
+        return {kind::write_failed, {}, {}, std::move(e), s};
+    }
+};
+
+struct text_set_result {
+    // Ok, or what kept the set from being written.
+    status<text_set_fault> outcome;
+    std::vector<std::string> written;  // paths, once the whole set is in place
+    // This call made the folder. It may stand beside any fault that comes after
+    // that (all but folder_missing and a folder that could not be made: the folder
+    // is made before it is taken and looked into), and the folder stays.
+    bool folder_created = false;
+
+    // The outcome is this fault.
+    bool failed_with(text_set_fault::kind k) const {
+        return !outcome.ok() && outcome.fault().what == k;
+    }
 };
 
 text_set_result write_text_set(const text_set_request& request);
