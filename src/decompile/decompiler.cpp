@@ -1110,6 +1110,23 @@ decompilazione decompila(const insieme_compilato& s, const std::string& linea,
             if (!x.avviso) return false;
         return true;
     };
+    // The first cell, in chainage order, whose code mark the compile gives otherwise
+    // than the set holds (one missing, one more, another value); the cells' count
+    // when they all agree, 0 for a compile with faults.
+    auto primo_scarto = [&](const modello& m) -> size_t {
+        if (!senza_guasti(m) || m.celle.size() != s.celle.size()) return 0;
+        for (size_t i = 0; i < s.celle.size(); ++i) {
+            const cella& f = s.celle[i];
+            const cella& r = m.celle[i];
+            if ((marca_codice(f) || marca_codice(r)) &&
+                (f.evento != r.evento || f.dato1 != r.dato1))
+                return i;
+        }
+        return s.celle.size();
+    };
+    // How far back a record may move the marks the compile places: a slowdown's
+    // walk marks every 8 cells and steps aside by one when a cell is taken.
+    constexpr size_t indietro_massimo = 16;
     constexpr int giri_massimi = 400;
     for (int giro = 0; giro < giri_massimi; ++giro) {
         const modello m = compila_con(scelte);
@@ -1125,12 +1142,36 @@ decompilazione decompila(const insieme_compilato& s, const std::string& linea,
             else if (!marca_codice(r) && !prima_mancante)
                 prima_mancante = i;
         }
-        if (!certe.empty())
+        if (!certe.empty()) {
             scelte.insert(certe.begin(), certe.end());
-        else if (prima_mancante)
-            scelte.insert(*prima_mancante);
-        else
-            break;
+            continue;
+        }
+        const size_t scarto = primo_scarto(m);
+        if (scarto >= s.celle.size()) break;
+        // A mark the compile misses, or one more than the set has, may come from a
+        // hand-written mark a little before it that the compile happens to place
+        // too, but whose cell, taken by the record, moved the walk's marks after
+        // it. Of the set's marks that the compile places up to the first
+        // difference, and the first missing one, the record is the one whose
+        // compile agrees the furthest (the missing one on a tie).
+        std::vector<size_t> candidati;
+        if (prima_mancante) candidati.push_back(*prima_mancante);
+        for (size_t c = scarto > indietro_massimo ? scarto - indietro_massimo : 0; c < scarto; ++c)
+            if (marca_codice(s.celle[c]) && scelte.count(c) == 0 && marca_codice(m.celle[c]))
+                candidati.push_back(c);
+        std::optional<size_t> migliore;
+        size_t piu_lontano = 0;
+        for (size_t c : candidati) {
+            std::set<size_t> prova = scelte;
+            prova.insert(c);
+            const size_t fino = primo_scarto(compila_con(prova));
+            if (!migliore || fino > piu_lontano) {
+                migliore = c;
+                piu_lontano = fino;
+            }
+        }
+        if (!migliore) break;
+        scelte.insert(*migliore);
     }
     const std::vector<size_t> da_provare(scelte.begin(), scelte.end());
     for (size_t i : da_provare) {
