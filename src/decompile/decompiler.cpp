@@ -842,9 +842,11 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     // under a station's mark ahead (which shows only dato2 and dato3). The starts go
     // from the last one back, so that a later start cannot take the end of an earlier
     // one; only then do the starts left without one look behind them, so that no
-    // slowdown runs backwards while an end ahead is free.
+    // slowdown runs backwards while an end ahead is free: first for an end in sight,
+    // and for one under a station's mark only after the ends left without a start
+    // have taken theirs there, as a start whose end fell into its own cell has none.
     std::map<int64_t, int64_t> coppie;  // start cell: end cell, or -1
-    auto prendi = [&](int64_t sc, bool avanti) {
+    auto prendi = [&](int64_t sc, bool avanti, bool in_vista = true, bool sotto_marca = true) {
         const cella& s = celle[static_cast<size_t>(sc)];
         auto libera = [&](int64_t j) {
             const cella& e = celle[static_cast<size_t>(j)];
@@ -855,9 +857,9 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
         auto coperta = [&](int64_t j) { return riconoscibile && coperta_come(j, s); };
         const int64_t passo = avanti ? 1 : -1;
         int64_t ec = -1;
-        for (int64_t j = sc + passo; j >= 0 && j < n && ec < 0; j += passo)
+        for (int64_t j = sc + passo; in_vista && j >= 0 && j < n && ec < 0; j += passo)
             if (libera(j)) ec = j;
-        for (int64_t j = sc + passo; j >= 0 && j < n && ec < 0; j += passo)
+        for (int64_t j = sc + passo; sotto_marca && j >= 0 && j < n && ec < 0; j += passo)
             if (coperta(j)) ec = j;
         if (ec < 0) return;
         if (celle[static_cast<size_t>(ec)].evento == evento_fine_rallentamento)
@@ -872,10 +874,10 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
             prendi(sc, true);
         }
     for (const auto& [sc, ec] : coppie)
-        if (ec < 0) prendi(sc, false);
-    // Written in the order of their starts.
+        if (ec < 0) prendi(sc, false, true, false);
+    // Written in the order of their starts; those still without an end after.
     for (const auto& [sc, ec] : coppie)
-        scrivi(sc, ec >= 0 ? ec : sc, celle[static_cast<size_t>(sc)]);
+        if (ec >= 0) scrivi(sc, ec, celle[static_cast<size_t>(sc)]);
     // Ends left without a start had theirs under a station's mark: each takes the
     // nearest such start behind it whose warning board agrees, else any such start
     // behind it, the first end first; only the ends left then look ahead.
@@ -907,6 +909,11 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     for (const auto& [ec, sc] : senza_inizio) inizio_coperto(ec, true);
     for (const auto& [ec, sc] : senza_inizio)
         if (sc < 0) inizio_coperto(ec, false);
+    for (auto& [sc, ec] : coppie) {
+        if (ec >= 0) continue;
+        prendi(sc, false, false, true);
+        scrivi(sc, ec >= 0 ? ec : sc, celle[static_cast<size_t>(sc)]);
+    }
     for (const auto& [ec, sc] : senza_inizio) {
         if (sc < 0) {
             note.push_back("slowdown end board in cell " + std::to_string(ec) +
