@@ -26,7 +26,7 @@ modello compila_testi(const std::string& testo_linea, const std::string& testo_t
     // Only the bytes and the loader's diagnostics are compared. The timetable's
     // follow from the bytes alone, and its check would cost each of these compiles
     // (the decompiler tries several) as long again on a long line.
-    r.diagnostics.spenti = {"timetable-impossible", "timetable-tight"};
+    r.check_timetable = false;
     compile_result esito = compile_scenario(r);
     if (esito.failed_with(compile_fault::kind::refused)) {
         modello m;

@@ -34,7 +34,7 @@ compile_result memorizza_percorso(const std::string& linea, const std::string& t
     // It compiles only the built-in scenario, whose timetable is kept with room to
     // spare, so the running-time check could never warn here; it would cost a
     // fifth of the run.
-    r.diagnostics.spenti = {"timetable-impossible", "timetable-tight"};
+    r.check_timetable = false;
     return compile_scenario(r);
 }
 

@@ -294,8 +294,8 @@ compile_result compile_scenario(const compile_request& r) {
     // the set is written, which only reads the model, and its diagnostics follow
     // the compile's as they would otherwise.
     const modello& m = out.model;
-    const bool timetable =
-        esito.celle_create && esito.fermato == 0 && m.errore_numero == 0 && m.conteggio.errori == 0;
+    const bool timetable = r.check_timetable && esito.celle_create && esito.fermato == 0 &&
+                           m.errore_numero == 0 && m.conteggio.errori == 0;
     const bool beside_write = timetable && writes && esito.da_scrivere() &&
                               !r.delete_consumed_sources && !r.warnings_count_as_errors &&
                               !withheld_by_rule(r, out);

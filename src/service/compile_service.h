@@ -136,6 +136,9 @@ struct compile_request {
     std::vector<std::string> warnings_as_errors;
     // What the diagnostics keep: the limit, and the warnings turned off.
     regole_diagnostiche diagnostics;
+    // false: the running-time check of a clean compile is not made, for callers
+    // that read none of its diagnostics (timetable-impossible, timetable-tight).
+    bool check_timetable = true;
 };
 
 // How a description file was found.

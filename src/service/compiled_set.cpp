@@ -116,6 +116,20 @@ result<std::optional<std::string>, compiled_set_fault> leggi_file_compilato(
     }
 }
 
+namespace {
+
+// A compiled file that must be there, read within its kind's limit and decoded.
+template <class Decodifica>
+auto leggi_e_decodifica(const std::string& percorso, const char* tipo, const char* nome,
+                        Decodifica decodifica)
+    -> result<decltype(decodifica(std::string_view{}).dati), compiled_set_fault> {
+    const auto dati = leggi_file_compilato(percorso, tipo, false);
+    if (!dati.ok()) return dati.fault();
+    return decodificato_o_errore(decodifica(*dati.value()), percorso, nome);
+}
+
+}  // namespace
+
 result<insieme_letto, compiled_set_fault> leggi_file_insieme(const std::string& percorso_piano,
                                                              const std::string& percorso_tabella,
                                                              const std::string& percorso_celle,
@@ -124,21 +138,12 @@ result<insieme_letto, compiled_set_fault> leggi_file_insieme(const std::string& 
     l.percorso_piano = percorso_piano;
     l.percorso_tabella = percorso_tabella;
     l.percorso_celle = percorso_celle;
-    {
-        const auto dati = leggi_file_compilato(percorso_tabella, "table", false);
-        if (!dati.ok()) return dati.fault();
-        auto tabella =
-            decodificato_o_errore(decodifica_tabella(*dati.value()), percorso_tabella, "table");
-        if (!tabella.ok()) return tabella.fault();
-        l.insieme.tabella = std::move(tabella).value();
-    }
-    {
-        const auto dati = leggi_file_compilato(percorso_celle, "cells", false);
-        if (!dati.ok()) return dati.fault();
-        auto celle = decodificato_o_errore(decodifica_celle(*dati.value()), percorso_celle, "cell");
-        if (!celle.ok()) return celle.fault();
-        l.insieme.celle = std::move(celle).value();
-    }
+    auto tabella = leggi_e_decodifica(percorso_tabella, "table", "table", decodifica_tabella);
+    if (!tabella.ok()) return tabella.fault();
+    l.insieme.tabella = std::move(tabella).value();
+    auto celle = leggi_e_decodifica(percorso_celle, "cells", "cell", decodifica_celle);
+    if (!celle.ok()) return celle.fault();
+    l.insieme.celle = std::move(celle).value();
     if (percorso_piano.empty()) return l;
     auto dati = leggi_file_compilato(percorso_piano, "plan", piano_facoltativo);
     if (!dati.ok()) return dati.fault();
