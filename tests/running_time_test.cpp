@@ -13,6 +13,7 @@
 
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
+#include "running_time/route_profile.h"
 #include "running_time/run_calculation.h"
 #include "running_time/timetable.h"
 #include "scenario_generator.h"
@@ -180,7 +181,7 @@ TEST(Timetable, RunsBothWaysAndStationsOffTheLine) {
     percorso_marcia p;
     p.limite_kmh.assign(40, 60.0);  // 2000 m at 60 km/h
     p.pendenza.assign(40, 30.0f);   // climbing 30 per mille toward higher chainage
-    p.curvatura.assign(2000, 0.0f);
+    p.curvatura = curvatura_metrica(nullptr, 2000);
     for (size_t k = 10; k < 20; ++k) p.limite_kmh[k] = 30.0;
     p.massa_frenata = 75;
     p.vetture = 2;
@@ -354,6 +355,102 @@ TEST(Timetable, CommandReadsSourcesAndCompiledSetAlike) {
     EXPECT_EQ(impossibile.stato, 1);
     EXPECT_NE(impossibile.out.find("impossible"), std::string::npos) << impossibile.out;
     EXPECT_EQ(test::esegui_binario({"timetable", linea, treno, "--json", "--csv"}).stato, 64);
+}
+
+// The curvature a section reads is that of the whole line: from a compact plan,
+// whose runs are stepped again from their start, or from its points, read at once
+// or in pieces that cut the runs anywhere; 0 past the plan and off the line.
+TEST(RouteProfile, CurvatureOfAnyStretchIsThatOfTheWholeLine) {
+    planimetria_metrica compatto;
+    compatto.dimensiona(3000, true);
+    compatto.assegna_intero(0, 0, 0);
+    compatto.assegna_intero(0, 1, 0);
+    compatto.assegna_intero(1, 0, 1);
+    compatto.assegna_intero(1, 1, 0);
+    ultimi_punti u{0, 1, 0, 0};
+    int32_t da = 2;
+    const std::pair<int32_t, double> tratti[] = {{800, 0.0},  {1100, 0.002},  {1101, -0.003},
+                                                 {2000, 0.0}, {2600, 0.0001}, {2999, 0.0}};
+    for (const auto& [a, c] : tratti) {
+        compatto.aggiungi_tratto({da, a, c, u});
+        passi_piano(u, da, a, c, [](int32_t, double, double) {});
+        da = a;
+    }
+    const planimetria_metrica punti = compatto.materializzata();
+    const int64_t metri = 3050;  // the cells run past the plan's last point
+    const curvatura_metrica dal_compatto(&compatto, metri), dai_punti(&punti, metri);
+
+    std::vector<float> tutta(metri), stessa(metri), a_pezzi(metri, -1.0f);
+    dal_compatto.copia(0, metri, tutta.data());
+    dai_punti.copia(0, metri, stessa.data());
+    EXPECT_EQ(tutta, stessa);
+    EXPECT_EQ(tutta[500], 0.0f);
+    EXPECT_NEAR(tutta[900], 0.002, 1e-6);
+    EXPECT_NEAR(tutta[2300], 0.0001, 1e-6);
+    EXPECT_EQ(tutta[3020], 0.0f);
+    for (int64_t x = 0, passo = 1; x < metri; passo = passo * 7 % 293 + 1) {
+        const int64_t y = std::min(metri, x + passo);
+        dal_compatto.copia(x, y, a_pezzi.data() + x);
+        x = y;
+    }
+    EXPECT_EQ(a_pezzi, tutta);
+
+    std::vector<float> ai_bordi(30, -1.0f);
+    dal_compatto.copia(-10, 20, ai_bordi.data());
+    EXPECT_EQ(std::vector<float>(ai_bordi.begin(), ai_bordi.begin() + 10),
+              std::vector<float>(10, 0.0f));
+    EXPECT_TRUE(std::equal(ai_bordi.begin() + 10, ai_bordi.end(), tutta.begin()));
+    // A plan without a curve gives the curvature too (0 everywhere): only a
+    // scenario without a plan leaves the curves out, and says so.
+    planimetria_metrica dritto;
+    dritto.dimensiona(100, true);
+    dritto.assegna_intero(1, 0, 1);
+    dritto.aggiungi_tratto({2, 99, 0.0, {0, 1, 0, 0}});
+    const std::vector<cella> celle(2);
+    const std::array<voce, numero_voci> tabella{};
+    EXPECT_TRUE(percorso_da_scenario(celle, tabella, dritto).con_piano);
+    EXPECT_FALSE(percorso_da_scenario(celle, tabella, planimetria_metrica{}).con_piano);
+    const curvatura_metrica senza_piano(nullptr, metri);
+    EXPECT_FALSE(senza_piano.dal_piano());
+    senza_piano.copia(0, metri, a_pezzi.data());
+    EXPECT_EQ(a_pezzi, std::vector<float>(metri, 0.0f));
+}
+
+// The sections run on two threads give the same run as on one, bit for bit, in
+// both directions and with a station off the line.
+TEST(Timetable, TwoThreadsGiveTheSameRunAsOne) {
+    percorso_marcia p;
+    std::mt19937 caso(7);
+    for (int k = 0; k < 6000; ++k) {  // 300 km
+        p.limite_kmh.push_back(30.0 + 10.0 * static_cast<double>(caso() % 6));
+        p.pendenza.push_back(static_cast<float>(static_cast<int>(caso() % 61) - 30));
+    }
+    p.curvatura = curvatura_metrica(nullptr, 300000);
+    p.massa_frenata = 80;
+    p.vetture = 4;
+    int32_t partenza = 0;
+    for (const int32_t progressiva : {0, 40000, 95000, 60000, 150000, 300000, 310000, 220000}) {
+        partenza += 3600;
+        p.fermate.push_back(
+            {static_cast<int>(p.fermate.size()) + 1, "S", progressiva, 30, partenza, 0});
+    }
+    const esito_orario uno = calcola_orario(p, parametri_marcia{}, true, 1);
+    const esito_orario due = calcola_orario(p, parametri_marcia{}, true, 2);
+    ASSERT_EQ(uno.tratte.size(), 7u);
+    ASSERT_EQ(due.tratte.size(), uno.tratte.size());
+    for (size_t i = 0; i < uno.tratte.size(); ++i) {
+        SCOPED_TRACE(i);
+        const esito_tratta &a = uno.tratte[i], &b = due.tratte[i];
+        EXPECT_EQ(a.limite_minimo, b.limite_minimo);
+        EXPECT_EQ(a.stima, b.stima);
+        EXPECT_EQ(a.limite_nullo, b.limite_nullo);
+        EXPECT_EQ(a.verdetto, b.verdetto);
+        EXPECT_EQ(a.velocita, b.velocita);
+        EXPECT_EQ(a.tempo, b.tempo);
+    }
+    EXPECT_TRUE(uno.tratte[2].stima);                      // downward, on the line
+    EXPECT_TRUE(std::isinf(uno.tratte[5].limite_minimo));  // to a station off the line
+    EXPECT_EQ(uno.stima_totale, due.stima_totale);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ struct opzioni_orario {
 
 struct scenario_letto {
     std::string linea, treno;  // UTF-8
+    // The plan the route reads its curvature from, at an address that stays.
+    std::unique_ptr<const planimetria_metrica> piano;
     percorso_marcia percorso;
 };
 
@@ -72,18 +74,19 @@ scenario_letto da_sorgenti(const opzioni_orario& o) {
         throw errore_ricerca{exit_faults,
                              "the compile recorded faults (listed above); no timetable computed"};
     }
-    return {esito.line_name, esito.train_code,
-            percorso_da_scenario(m.celle, m.tabella, m.planimetria, &m.righe_voci)};
+    auto piano = std::make_unique<const planimetria_metrica>(std::move(esito.model.planimetria));
+    percorso_marcia percorso = percorso_da_scenario(m.celle, m.tabella, *piano, &m.righe_voci);
+    return {esito.line_name, esito.train_code, std::move(piano), std::move(percorso)};
 }
 
 scenario_letto da_compilati(const opzioni_orario& o) {
     // Without a plan file the curves are not counted; the parameters say so.
-    const insieme_letto l =
+    insieme_letto l =
         o_errore_ricerca(leggi_insieme_in_cartella(o.ingressi[0], o.linea, o.treno, true));
-    const planimetria_metrica senza_piano;
-    return {l.nomi.linea, l.nomi.treno,
-            percorso_da_scenario(l.insieme.celle, l.insieme.tabella,
-                                 l.insieme.piano ? *l.insieme.piano : senza_piano)};
+    auto piano = std::make_unique<const planimetria_metrica>(
+        l.insieme.piano ? std::move(*l.insieme.piano) : planimetria_metrica{});
+    percorso_marcia percorso = percorso_da_scenario(l.insieme.celle, l.insieme.tabella, *piano);
+    return {l.nomi.linea, l.nomi.treno, std::move(piano), std::move(percorso)};
 }
 
 // --- Printing --------------------------------------------------------------------------

@@ -25,20 +25,41 @@ struct fermata {
     int32_t riga_sorgente = 0;  // line of its record in the train file; 0 when unknown
 };
 
+// The curvature of each metre of line, 1 / radius in 1/m, from the turn of the
+// heading between the metre before and the metre after. Computed from the plan
+// for the metres a section asks for, as it is read once: held whole for a
+// million metres it would take 4 MB. It reads the plan it was made with, which
+// must outlive it.
+class curvatura_metrica {
+  public:
+    curvatura_metrica() = default;
+    // `metri` metres of line; without a plan (nullptr or empty), all straight.
+    curvatura_metrica(const planimetria_metrica* piano, int64_t metri);
+    int64_t metri() const { return metri_; }
+    bool dal_piano() const { return piano_ != nullptr; }
+    // The curvature of the metres da to a - 1 into fuori[0] to fuori[a - da - 1]:
+    // 0 on straight track, off the line, and where the plan has no points.
+    void copia(int64_t da, int64_t a, float* fuori) const;
+
+  private:
+    const planimetria_metrica* piano_ = nullptr;
+    int64_t metri_ = 0;
+};
+
 struct percorso_marcia {
     // One value per cell (cell k: chainage 50 k to 50 k + 50), as the cells hold
     // them; slowdowns start and end on cell bounds too.
     std::vector<double> limite_kmh;  // the train's limit, lowered by the slowdowns; 0: none
     std::vector<float> pendenza;     // per mille, positive when the chainage climbs
-    // One value per metre of the cell array: 1 / radius in 1/m; 0 on straight
-    // track or without a plan.
-    std::vector<float> curvatura;
-    bool con_piano = false;        // the plan gave the curvature
+    // One value per metre of the cell array, read from the plan the route was
+    // made with (which must outlive it): 0 on straight track or without a plan.
+    curvatura_metrica curvatura;
+    bool con_piano = false;        // a plan gives the curvature
     std::vector<fermata> fermate;  // in the table's order
     int32_t massa_frenata = 0;     // braked-mass percentage
     int32_t vetture = 0;           // number of cars
 
-    int64_t metri() const { return static_cast<int64_t>(curvatura.size()); }
+    int64_t metri() const { return curvatura.metri(); }
     // The limit of the metre from `metro` to metre + 1 (inside 0 to metri()).
     double limite_kmh_a(int64_t metro) const {
         return limite_kmh[static_cast<size_t>(metro / metri_cella)];
@@ -46,7 +67,9 @@ struct percorso_marcia {
 };
 
 // Reads the route from a compiled scenario. `righe` gives the line of each
-// table row's record in the train file, where known (a compile in memory).
+// table row's record in the train file, where known (a compile in memory). The
+// route reads the curvature from `piano` as its sections ask for it: the plan
+// must outlive the route.
 percorso_marcia percorso_da_scenario(const std::vector<cella>& celle,
                                      const std::array<voce, numero_voci>& tabella,
                                      const planimetria_metrica& piano,

@@ -1,6 +1,7 @@
 #include "running_time/run_calculation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -10,11 +11,38 @@ double frenatura_da_massa_frenata(double lambda) {
     return 0.0075 * lambda + 0.076;
 }
 
+namespace {
+
+// x / y, divided again only when y changed. A run holds its limits for whole
+// cells and its speed at the limit for most metres, so most divisions of a run
+// would repeat the last one. Compared bit for bit, so that 0 and -0 (whose
+// quotients differ in sign) are told apart: the result is the division's own.
+class quoziente_ricordato {
+  public:
+    explicit quoziente_ricordato(double x) : x_(x), q_(x / 0.0) {}
+    double di(double y) {
+        const uint64_t bit = std::bit_cast<uint64_t>(y);
+        if (bit != y_) {
+            y_ = bit;
+            q_ = x_ / y;
+        }
+        return q_;
+    }
+
+  private:
+    double x_;
+    uint64_t y_ = 0;  // the bits of +0.0, whose quotient the constructor made
+    double q_;
+};
+
+}  // namespace
+
 double tempo_limite(const std::vector<double>& limite) {
     double t = 0.0;
+    quoziente_ricordato uno_su(1.0);
     for (const double v : limite) {
         if (!(v > 0.0)) return std::numeric_limits<double>::infinity();
-        t += 1.0 / v;
+        t += uno_su.di(v);
     }
     return t;
 }
@@ -58,11 +86,12 @@ risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, boo
     double avanti = 0.0;  // the forward pass at point i
     double prima = 0.0;   // the speed run at point i
     double tempo = 0.0;
+    quoziente_ricordato potenza_su(f.potenza_specifica), due_su(2.0);
     for (size_t i = 0; i < n; ++i) {
         // min(a0, p / v), dividing only above the speed where power takes over.
         const double trazione = avanti * f.accelerazione <= f.potenza_specifica
                                     ? f.accelerazione
-                                    : f.potenza_specifica / avanti;
+                                    : potenza_su.di(avanti);
         const double a = trazione - gravita * t.pendenza[i] / 1000.0;
         const double v2 = avanti * avanti + 2.0 * a;
         if (v2 <= 0.0 && i + 1 < n) {
@@ -75,7 +104,7 @@ risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, boo
         avanti = v2 >= tetto_i * tetto_i ? tetto_i : std::sqrt(std::max(v2, 0.0));
         const double v = std::min(avanti, indietro[i + 1]);
         // Only a one-metre section stands at both its points: start and stop at a0.
-        tempo += prima + v > 0.0 ? 2.0 / (prima + v) : 2.0 * std::sqrt(1.0 / f.accelerazione);
+        tempo += prima + v > 0.0 ? due_su.di(prima + v) : 2.0 * std::sqrt(1.0 / f.accelerazione);
         prima = v;
         if (con_profilo) {
             r.velocita[i + 1] = v;

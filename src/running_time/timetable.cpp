@@ -1,9 +1,13 @@
 #include "running_time/timetable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "common/windows_1252.h"
 
@@ -38,7 +42,7 @@ bool esito_orario::impossibile() const {
 }
 
 esito_orario calcola_orario(const percorso_marcia& p, const parametri_marcia& richiesta,
-                            bool con_profilo) {
+                            bool con_profilo, int fili) {
     esito_orario e;
     parametri_usati& u = e.parametri;
     u.accelerazione = richiesta.accelerazione;
@@ -54,14 +58,73 @@ esito_orario calcola_orario(const percorso_marcia& p, const parametri_marcia& ri
     u.coefficiente_curve = richiesta.coefficiente_curve;
     u.curve_dal_piano = p.con_piano;
     e.fermate = p.fermate;
-
     // A braked mass of nothing brakes nothing: the estimate then has no end, and
     // the floor keeps it finite and plainly slow instead.
     const fisica_marcia f{u.accelerazione, u.potenza_specifica, std::max(u.frenatura, 0.01)};
     const int32_t coda =
         u.limite_fino_coda ? static_cast<int32_t>(std::llround(u.lunghezza_treno)) : 0;
+    const size_t tratte = p.fermate.size() < 2 ? 0 : p.fermate.size() - 1;
+    const int64_t metri = p.metri();
+    // A station off the line's data: the metres past its end have no limit. Said
+    // without building a section of them, which may be billions long.
+    auto fuori_linea = [&](size_t i) {
+        const fermata& da = p.fermate[i];
+        const fermata& a = p.fermate[i + 1];
+        return std::min(da.progressiva, a.progressiva) < 0 ||
+               std::max(da.progressiva, a.progressiva) > metri;
+    };
+
+    // The runs of the sections on the line, each on its own: they may run on two
+    // threads, and are gathered in order below.
+    std::vector<risultato_corsa> corse(tratte);
+    auto corri = [&](size_t i) {
+        if (fuori_linea(i)) return;
+        const tratto_marcia tratto = tratto_da_percorso(
+            p, p.fermate[i].progressiva, p.fermate[i + 1].progressiva, u.coefficiente_curve, coda);
+        corse[i] = corri_tratto(tratto, f, con_profilo);
+    };
+    if (fili <= 0) {
+        int64_t lunghezza = 0;
+        for (size_t i = 0; i < tratte; ++i)
+            if (!fuori_linea(i))
+                lunghezza +=
+                    std::llabs(int64_t{p.fermate[i + 1].progressiva} - p.fermate[i].progressiva);
+        fili = lunghezza >= metri_per_due_fili && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    }
+    // Each thread takes the next section not yet taken; a failure (out of memory)
+    // on the second thread is thrown again here. Without a second thread (none
+    // asked for, or none to be had) this one runs them all.
+    std::atomic<size_t> prossima{0};
+    std::exception_ptr guasto;
+    auto lavora = [&] {
+        for (size_t i; (i = prossima.fetch_add(1)) < tratte;) corri(i);
+    };
+    std::thread altro;
+    if (fili > 1 && tratte > 1) {
+        try {
+            altro = std::thread([&] {
+                try {
+                    lavora();
+                } catch (...) {
+                    guasto = std::current_exception();
+                    prossima = tratte;
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    try {
+        lavora();
+    } catch (...) {
+        prossima = tratte;
+        if (altro.joinable()) altro.join();
+        throw;
+    }
+    if (altro.joinable()) altro.join();
+    if (guasto) std::rethrow_exception(guasto);
+
     e.stima_totale = 0.0;
-    for (size_t i = 0; i + 1 < p.fermate.size(); ++i) {
+    for (size_t i = 0; i < tratte; ++i) {
         const fermata& da = p.fermate[i];
         const fermata& a = p.fermate[i + 1];
         esito_tratta t;
@@ -70,21 +133,13 @@ esito_orario calcola_orario(const percorso_marcia& p, const parametri_marcia& ri
         t.distanza = std::llabs(int64_t{a.progressiva} - da.progressiva);
         t.orario = int64_t{a.partenza} - a.sosta - da.partenza;
         const int32_t verso = a.progressiva >= da.progressiva ? 1 : -1;
-        risultato_corsa r;
-        const int64_t metri = p.metri();
-        if (std::min(da.progressiva, a.progressiva) < 0 ||
-            std::max(da.progressiva, a.progressiva) > metri) {
-            // A station off the line's data: the metres past its end have no limit.
-            // Said without building a section of them, which may be billions long.
+        risultato_corsa& r = corse[i];
+        if (fuori_linea(i)) {
             r.limite_minimo = std::numeric_limits<double>::infinity();
             if (verso > 0)
                 t.limite_nullo = da.progressiva < 0 ? da.progressiva : static_cast<int32_t>(metri);
             else
                 t.limite_nullo = da.progressiva > metri ? da.progressiva : -1;
-        } else {
-            const tratto_marcia tratto =
-                tratto_da_percorso(p, da.progressiva, a.progressiva, u.coefficiente_curve, coda);
-            r = corri_tratto(tratto, f, con_profilo);
         }
         t.limite_minimo = r.limite_minimo;
         if (r.limite_nullo) t.limite_nullo = da.progressiva + verso * *r.limite_nullo;

@@ -70,9 +70,14 @@ struct esito_orario {
 };
 
 // The timetable of a scenario. With `con_profilo`, each section keeps its
-// estimated speed and time per metre.
+// estimated speed and time per metre. The sections are run on up to `fili`
+// threads (0: two when the machine has two processors and the sections add up
+// to `metri_per_due_fili` or more); the results are the same whatever the count.
 esito_orario calcola_orario(const percorso_marcia& p, const parametri_marcia& richiesta,
-                            bool con_profilo);
+                            bool con_profilo, int fili = 0);
+
+// Below this many metres of sections a second thread costs more than it saves.
+constexpr int64_t metri_per_due_fili = 200000;
 
 // The estimated speed in km/h where the run passes chainage `progressiva`: in
 // the first section (with its profile) that covers it; unset elsewhere.
