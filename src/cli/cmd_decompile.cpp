@@ -17,9 +17,9 @@
 #include "common/windows_1252.h"
 #include "decompile/decompiler.h"
 #include "decompile/round_trip.h"
-#include "file_set/file_replace.h"
 #include "model/format_facts.h"
 #include "platform/utf8_paths.h"
+#include "service/file_access.h"
 
 namespace binario {
 
@@ -105,13 +105,9 @@ void scrivi(const opzioni_decompile& o, const set_decompilato& l, const decompil
     const std::string p_linea = percorso_in(o.uscita, nome_file_linea(linea));
     const std::string p_treno = percorso_in(o.uscita, nome_file_treno(linea, treno));
     // The folder is this command's before it looks at the files it will replace.
-    std::unique_ptr<blocco_cartella> blocco;
-    try {
-        blocco = prendi_cartella(o.uscita, {}, system_file_ops(),
-                                 {nome_file_linea(linea), nome_file_treno(linea, treno)});
-    } catch (const file_error& e) {
-        throw errore_ricerca{exit_io, std::string(e.what())};
-    }
+    auto blocco =
+        take_folder(o.uscita, {}, {nome_file_linea(linea), nome_file_treno(linea, treno)});
+    if (!blocco.ok()) throw errore_ricerca{exit_io, blocco.fault().text()};
     for (const std::string& p : {p_linea, p_treno}) {
         for (const std::string& letto : l.percorsi) {
             std::error_code e2;
@@ -124,12 +120,12 @@ void scrivi(const opzioni_decompile& o, const set_decompilato& l, const decompil
             std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(p), e3)))
             throw errore_ricerca{exit_exists, "'" + p + "' exists; pass --force to replace it"};
     }
-    try {
-        // Both files as one set: an author's first file never goes without the second.
-        sostituisci_file_insieme({{p_linea, d.testo_linea}, {p_treno, d.testo_treno}});
-    } catch (const file_error& e) {
-        throw errore_ricerca{exit_io, "cannot write '" + e.percorso() + "': " + e.motivo()};
-    }
+    // Both files as one set: an author's first file never goes without the second.
+    const status<file_fault> scritto =
+        replace_file_set({{p_linea, d.testo_linea}, {p_treno, d.testo_treno}});
+    if (!scritto.ok())
+        throw errore_ricerca{
+            exit_io, "cannot write '" + scritto.fault().path + "': " + scritto.fault().reason};
     scritti = {p_linea, p_treno};
 }
 

@@ -12,8 +12,8 @@
 #include "common/text_file_writer.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
-#include "file_set/file_replace.h"
 #include "platform/utf8_paths.h"
+#include "service/file_access.h"
 #include "service/scenario_names.h"
 
 namespace binario {
@@ -62,11 +62,11 @@ int esegui_example(const opzioni_example& o) {
     const std::string p_linea = percorso_in(o.cartella, nome_file_linea(linea_esempio));
     const std::string p_treno =
         percorso_in(o.cartella, nome_file_treno(linea_esempio, treno_esempio));
-    try {
-        opzioni_blocco b;
-        b.attendi = o.attendi;
-        const auto blocco = prendi_cartella(o.cartella, b, system_file_ops(),
-                                            {base_name(p_linea), base_name(p_treno)});
+    opzioni_blocco b;
+    b.attendi = o.attendi;
+    const auto blocco = take_folder(o.cartella, b, {base_name(p_linea), base_name(p_treno)});
+    status<file_fault> esito = blocco.ok() ? status<file_fault>{} : blocco.fault();
+    if (esito.ok()) {
         const std::vector<std::string> presenti = file_presenti(o.cartella);
         if (!o.forza && !presenti.empty()) {
             std::fprintf(stderr,
@@ -79,16 +79,16 @@ int esegui_example(const opzioni_example& o) {
         // The two files as one set: both replaced, or neither.
         const std::string linea = componi_righe(righe_linea());
         const std::string treno = componi_righe(righe_treno());
-        sostituisci_file_insieme({{p_linea, linea}, {p_treno, treno}});
-    } catch (const cartella_occupata&) {
+        esito = replace_file_set({{p_linea, linea}, {p_treno, treno}});
+    }
+    if (esito.ok()) return exit_ok;
+    if (esito.fault().tipo == file_fault::kind::busy) {
         std::fprintf(stderr, "binario example: '%s' is in use by another writer (--no-wait)\n",
                      o.cartella.c_str());
         return exit_busy;
-    } catch (const file_error& e) {
-        std::fprintf(stderr, "binario example: %s\n", e.what());
-        return exit_io;
     }
-    return exit_ok;
+    std::fprintf(stderr, "binario example: %s\n", esito.fault().text().c_str());
+    return exit_io;
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "common/clock_time.h"
 #include "common/file_names.h"
 #include "common/windows_1252.h"
-#include "file_set/file_replace.h"
 #include "file_set/set_journal.h"
 #include "formats/compiled_limits.h"
 #include "formats/compiled_reader.h"
@@ -30,6 +29,7 @@
 #include "formats/plan_shape.h"
 #include "model/format_facts.h"
 #include "platform/utf8_paths.h"
+#include "service/file_access.h"
 
 namespace binario {
 
@@ -398,21 +398,21 @@ int esegui_inspect(const opzioni_inspect& o) {
                          "earlier set back\n",
                          cartella.c_str(), cartella.c_str());
     }
-    std::string dati;
-    try {
-        dati = leggi_file(o.file, byte_massimi_compilato(tipo));
-        lettura.reset();
-    } catch (const file_troppo_grande&) {
+    auto letto = read_file(o.file, byte_massimi_compilato(tipo));
+    lettura.reset();
+    if (!letto.ok() && letto.fault().tipo == file_fault::kind::too_large) {
         std::fprintf(stderr,
                      "%s: larger than any %s file the compiler writes (%llu bytes at most)\n",
                      o.file.c_str(), tipo.c_str(),
                      static_cast<unsigned long long>(byte_massimi_compilato(tipo)));
         return exit_bad_data;
-    } catch (const file_error& e) {
+    }
+    if (!letto.ok()) {
         std::fprintf(stderr, "binario inspect: cannot read '%s': %s\n", o.file.c_str(),
-                     e.motivo().c_str());
+                     letto.fault().reason.c_str());
         return exit_io;
     }
+    const std::string dati = std::move(letto).value();
 
     nlohmann::json j;
     std::string testo;

@@ -6,8 +6,7 @@
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "common/folder_exists.h"
-#include "file_set/set_journal.h"
-#include "platform/folder_lock.h"
+#include "service/file_access.h"
 
 namespace binario {
 
@@ -35,37 +34,35 @@ void registra_recover(CLI::App& app, elenco_azioni& azioni) {
                 std::fprintf(stderr, "binario recover: '%s' %s\n", c.c_str(), why_not_a_folder(c));
                 return exit_usage;
             }
-            try {
-                opzioni_blocco o;
-                o.attendi = *attendi;
-                o.avviso_attesa = [&c] {
-                    std::fprintf(stderr,
-                                 "binario recover: waiting for another writer to finish with "
-                                 "'%s'\n",
-                                 c.c_str());
-                };
-                blocco_cartella blocco(c, o);
-                // Every temporary of this program's is swept here, whatever file it was for.
-                const esito_ripristino e = ripristina_cartella(c, blocco);
-                if (e.giornale)
-                    std::printf(
-                        "'%s': a write had been cut short; the earlier files of its set "
-                        "are back\n",
-                        c.c_str());
-                if (e.temporanei_rimossi > 0)
-                    std::printf("'%s': removed %d temporary file%s left by killed runs\n",
-                                c.c_str(), e.temporanei_rimossi,
-                                e.temporanei_rimossi == 1 ? "" : "s");
-                if (!e.giornale && e.temporanei_rimossi == 0)
-                    std::printf("'%s': nothing to recover\n", c.c_str());
-            } catch (const cartella_occupata&) {
+            opzioni_blocco o;
+            o.attendi = *attendi;
+            o.avviso_attesa = [&c] {
+                std::fprintf(stderr,
+                             "binario recover: waiting for another writer to finish with "
+                             "'%s'\n",
+                             c.c_str());
+            };
+            const auto esito = recover_folder(c, o);
+            if (!esito.ok() && esito.fault().tipo == file_fault::kind::busy) {
                 std::fprintf(stderr, "binario recover: '%s' is in use by another writer\n",
                              c.c_str());
                 return exit_busy;
-            } catch (const file_error& e) {
-                std::fprintf(stderr, "binario recover: %s\n", e.what());
+            }
+            if (!esito.ok()) {
+                std::fprintf(stderr, "binario recover: %s\n", esito.fault().text().c_str());
                 return exit_io;
             }
+            const esito_ripristino& e = esito.value();
+            if (e.giornale)
+                std::printf(
+                    "'%s': a write had been cut short; the earlier files of its set "
+                    "are back\n",
+                    c.c_str());
+            if (e.temporanei_rimossi > 0)
+                std::printf("'%s': removed %d temporary file%s left by killed runs\n", c.c_str(),
+                            e.temporanei_rimossi, e.temporanei_rimossi == 1 ? "" : "s");
+            if (!e.giornale && e.temporanei_rimossi == 0)
+                std::printf("'%s': nothing to recover\n", c.c_str());
             return exit_ok;
         });
     });

@@ -5,10 +5,10 @@
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "common/folder_exists.h"
-#include "file_set/file_replace.h"
 #include "run/diagnostics_report.h"
 #include "run/one_shot.h"
 #include "run/platform.h"
+#include "service/file_access.h"
 
 namespace binario {
 
@@ -78,22 +78,21 @@ void registra_run(CLI::App& app, elenco_azioni& azioni) {
                              why_not_a_folder(*cartella));
                 return exit_usage;
             }
-            std::unique_ptr<blocco_cartella> blocco;
-            try {
-                opzioni_blocco o;
-                o.attendi = *attendi;
-                o.avviso_attesa = [cartella] {
-                    std::fprintf(stderr,
-                                 "binario run: waiting for another writer to finish with '%s'\n",
-                                 cartella->c_str());
-                };
-                blocco = prendi_cartella(*cartella, o, system_file_ops(), nomi_avvio());
-            } catch (const cartella_occupata&) {
+            opzioni_blocco o;
+            o.attendi = *attendi;
+            o.avviso_attesa = [cartella] {
+                std::fprintf(stderr,
+                             "binario run: waiting for another writer to finish with '%s'\n",
+                             cartella->c_str());
+            };
+            const auto blocco = take_folder(*cartella, o, nomi_avvio());
+            if (!blocco.ok() && blocco.fault().tipo == file_fault::kind::busy) {
                 std::fprintf(stderr, "binario run: '%s' is in use by another writer (--no-wait)\n",
                              cartella->c_str());
                 return exit_busy;
-            } catch (const file_error& e) {
-                std::fprintf(stderr, "binario: %s\n", e.what());
+            }
+            if (!blocco.ok()) {
+                std::fprintf(stderr, "binario: %s\n", blocco.fault().text().c_str());
                 return exit_io;
             }
             return riporta_avvio(esegui_avvio(*cartella, *forza), stderr, finestra_arresto());

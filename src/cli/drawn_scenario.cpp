@@ -11,11 +11,11 @@
 #include "cli/app.h"
 #include "cli/command_fault.h"
 #include "common/file_names.h"
-#include "file_set/file_replace.h"
 #include "formats/compiled_limits.h"
 #include "platform/utf8_paths.h"
 #include "run/diagnostics_report.h"
 #include "service/compile_service.h"
+#include "service/file_access.h"
 #include "service/scenario_names.h"
 
 namespace binario {
@@ -104,11 +104,13 @@ void da_sorgenti(const richiesta_disegno& o, scenario_letto& s) {
     // Faults leave a model that is still drawn, as its compiled files would be
     // written; they are reported after the picture. The records' text comes from
     // the files as read a moment ago for the compile.
-    try {
-        s.testo_linea = leggi_file(file_linea);
-        s.testo_treno = leggi_file(file_treno);
-    } catch (const file_error& e) {
-        fallisci(exit_io, "cannot read '%s': %s", e.percorso().c_str(), e.motivo().c_str());
+    for (auto [percorso, testo] :
+         {std::pair{&file_linea, &s.testo_linea}, std::pair{&file_treno, &s.testo_treno}}) {
+        auto letto = read_file(*percorso);
+        if (!letto.ok())
+            fallisci(exit_io, "cannot read '%s': %s", letto.fault().path.c_str(),
+                     letto.fault().reason.c_str());
+        *testo = std::move(letto).value();
     }
 }
 
@@ -171,11 +173,10 @@ void scrivi_uscita(const char* comando, const std::string& uscita, const std::st
             fallisci(exit_usage, "the output '%s' is the input '%s'; choose another file",
                      uscita.c_str(), letto.c_str());
     }
-    try {
-        sostituisci_file(uscita, dati);
-    } catch (const file_error& e) {
-        fallisci(exit_io, "cannot write '%s': %s", e.percorso().c_str(), e.motivo().c_str());
-    }
+    const status<file_fault> scritto = replace_file(uscita, dati);
+    if (!scritto.ok())
+        fallisci(exit_io, "cannot write '%s': %s", scritto.fault().path.c_str(),
+                 scritto.fault().reason.c_str());
 }
 
 void aggiungi_opzioni_scenario(CLI::App* cmd, richiesta_disegno& r, const char* prodotto,

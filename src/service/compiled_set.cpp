@@ -11,6 +11,7 @@
 #include "formats/compiled_limits.h"
 #include "formats/plan_shape.h"
 #include "platform/utf8_paths.h"
+#include "service/file_access.h"
 
 namespace binario {
 
@@ -99,21 +100,18 @@ result<scenario_trovato, compiled_set_fault> scegli_scenario(const std::string& 
 
 result<std::optional<std::string>, compiled_set_fault> leggi_file_compilato(
     const std::string& percorso, const char* tipo, bool facoltativo) {
-    // leggi_file throws; the fault leaves this module as a value.
-    try {
-        return std::optional<std::string>(leggi_file(percorso, byte_massimi_compilato(tipo)));
-    } catch (const file_troppo_grande&) {
+    auto letto = read_file(percorso, byte_massimi_compilato(tipo));
+    if (letto.ok()) return std::optional<std::string>(std::move(letto).value());
+    if (letto.fault().tipo == file_fault::kind::too_large)
         return compiled_set_fault{
             compiled_set_fault::kind::bad_data,
             "'" + percorso + "': larger than any " + tipo + " file the compiler writes (" +
                 std::to_string(byte_massimi_compilato(tipo)) + " bytes at most)"};
-    } catch (const file_error& e) {
-        std::error_code ec;
-        if (facoltativo && !std::filesystem::exists(path_from_utf8(percorso), ec) && !ec)
-            return std::optional<std::string>();
-        return compiled_set_fault{compiled_set_fault::kind::io,
-                                  "cannot read '" + percorso + "': " + e.motivo()};
-    }
+    std::error_code ec;
+    if (facoltativo && !std::filesystem::exists(path_from_utf8(percorso), ec) && !ec)
+        return std::optional<std::string>();
+    return compiled_set_fault{compiled_set_fault::kind::io,
+                              "cannot read '" + percorso + "': " + letto.fault().reason};
 }
 
 namespace {

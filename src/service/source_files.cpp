@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "file_set/file_replace.h"
+#include "service/file_access.h"
 
 namespace binario {
 
@@ -17,16 +17,14 @@ sorgente leggi_sorgente(const std::string& percorso, const std::string& nome) {
         s.stato_file = sorgente::stato::assente;
         return s;
     }
-    try {
-        s.testo = leggi_file(percorso, massimo_file_descrizione);
+    auto letto = read_file(percorso, massimo_file_descrizione);
+    if (letto.ok()) {
+        s.testo = std::move(letto).value();
         s.stato_file = sorgente::stato::letto;
-    } catch (const file_troppo_grande& e) {
+    } else {
         s.stato_file = sorgente::stato::illeggibile;
-        s.motivo = e.motivo();
-        s.troppo_grande = true;
-    } catch (const file_error& e) {
-        s.stato_file = sorgente::stato::illeggibile;
-        s.motivo = e.motivo();
+        s.motivo = letto.fault().reason;
+        s.troppo_grande = letto.fault().tipo == file_fault::kind::too_large;
     }
     return s;
 }
