@@ -94,6 +94,14 @@ int sync_file(int fd) {
     }
 }
 
+void start_writeback(int fd, int64_t offset, int64_t length) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)offset, (void)length;
+#endif
+}
+
 std::vector<std::string> names_in_folder(const std::string& cartella) {
     std::vector<std::string> nomi;
     DIR* d = ::opendir(cartella.c_str());

@@ -32,6 +32,12 @@ bool owned_regular_file(const std::string& path);
 // there goes on as it would without syncs.
 int sync_file(int fd);
 
+// Starts writing `length` bytes from `offset` of `fd` to the disk, without waiting
+// for them, so that a later sync_file waits for less. Only a hint: where the
+// system has no such call, or it fails, nothing happens, and sync_file still
+// makes the bytes durable.
+void start_writeback(int fd, int64_t offset, int64_t length);
+
 // The names in `cartella` (without "." and ".."); empty when it cannot be read.
 std::vector<std::string> names_in_folder(const std::string& cartella);
 

@@ -73,6 +73,9 @@ int sync_file(int fd) {
     return e == ERROR_INVALID_FUNCTION ? 0 : errno_from_windows(e);
 }
 
+// Windows has no call that starts the writing without waiting for it.
+void start_writeback(int, int64_t, int64_t) {}
+
 std::vector<std::string> names_in_folder(const std::string& cartella) {
     std::vector<std::string> nomi;
     WIN32_FIND_DATAW v;

@@ -14,6 +14,7 @@
 
 #include "common/large_array.h"
 #include "formats/compiled_records.h"
+#include "platform/temp_files.h"
 
 namespace binario {
 namespace {
@@ -190,16 +191,25 @@ void scrittura_piano_anticipata::lavora() {
 // Writes each column of the ranges with one call.
 bool scrittura_piano_anticipata::scrivi(std::vector<lavoro>& lotto) {
     std::vector<iovec> x, y;
+    int64_t byte = 0;  // of each column
     for (lavoro& l : lotto) {
         const size_t colonna = l.colonna();
         char* dati = l.byte.dati.get();
         x.push_back({dati, colonna});
         y.push_back({dati + colonna, colonna});
+        byte += static_cast<int64_t>(colonna);
     }
     const int32_t da = lotto.front().da;
-    return scrivi_in_posizione(ops_, fd_, std::move(x), posizione_reale(ultimo_metro_, 0, da)) ==
-               0 &&
-           scrivi_in_posizione(ops_, fd_, std::move(y), posizione_reale(ultimo_metro_, 1, da)) == 0;
+    const long px = posizione_reale(ultimo_metro_, 0, da),
+               py = posizione_reale(ultimo_metro_, 1, da);
+    if (scrivi_in_posizione(ops_, fd_, std::move(x), px) != 0 ||
+        scrivi_in_posizione(ops_, fd_, std::move(y), py) != 0)
+        return false;
+    // The disk takes the ranges while the rest of the plan is computed: the sync
+    // before the file replaces the old one then waits for the last ones only.
+    start_writeback(fd_, px, byte);
+    start_writeback(fd_, py, byte);
+    return true;
 }
 
 // The integers of metres 0 and 1 and the empty last two metres of each column.
