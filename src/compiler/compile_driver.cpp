@@ -12,7 +12,6 @@ esito_compilazione compila_modello(modello& m, int32_t j, const sorgente& linea,
     m.errore_numero = 0;
     for (voce& v : m.tabella) v = voce{};
     m.righe_voci.fill(0);
-    m.provenienza.svuota();
 
     esito.consumati = memorizza_dati(m, linea, treno, osservatore);
     // Without the line length there is no cell array: nothing to place, stamp or write.

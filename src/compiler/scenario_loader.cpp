@@ -519,6 +519,9 @@ file_consumati memorizza_dati(modello& m, const sorgente& linea, const sorgente&
     riga_tabella(m, riga_treno).testo = m.treno;
     m.nomi_file[1] = linea.nome;
     m.nomi_file[2] = treno.nome;
+    // The provenance is this load's: nothing of an earlier one on the same model.
+    m.provenienza.svuota();
+    m.provenienza.dimensiona(m.celle.size());
     m.sorgente_corrente = linea.nome;
     m.riga_corrente = 0;
     if (linea.stato_file == sorgente::stato::assente) {
