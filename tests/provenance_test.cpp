@@ -54,9 +54,9 @@ const std::string linea =
 TEST(Provenance, EachRecordKeepsWhatItWrote) {
     const compilato c(linea,
                       "[generale]\r\n"
-                      "segnale, 6000, 1,1,1,0,0,0,0,0,0,0\r\n"                          // line 2
-                      "velocita, 0, 120\r\n"                                            // line 3
-                      "velocita, 4000, 90\r\n"                                          // line 4
+                      "   segnale, 6000, 1,1,1,0,0,0,0,0,0,0\r\n"  // line 2, column 4
+                      "velocita, 0, 120\r\n"                       // line 3
+                      "velocita, 4000, 90\r\n"                     // line 4
                       "stazione, 8000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, X\r\n"  // 5
                       "[fine]\r\n");
     ASSERT_EQ(c.m.errore_numero, 0);
@@ -67,6 +67,7 @@ TEST(Provenance, EachRecordKeepsWhatItWrote) {
     ASSERT_NE(g, nullptr);
     EXPECT_STREQ(g->genere, "gradient");
     EXPECT_EQ(g->progressiva, 0);
+    EXPECT_EQ(g->colonna, 1);
     EXPECT_TRUE(c.scrive(1, 4, bersaglio::pendenza, 0, cella_profilo(2000) - 1));
     EXPECT_TRUE(c.scrive(1, 6, bersaglio::pendenza, cella_profilo(2000), ultima - 3));
     EXPECT_TRUE(c.scrive(2, 3, bersaglio::velocita, 0, cella_profilo(4000) - 1));
@@ -80,7 +81,8 @@ TEST(Provenance, EachRecordKeepsWhatItWrote) {
     const int64_t b = cella_evento(5000);
     EXPECT_TRUE(c.scrive(1, 8, bersaglio::evento, b, b, evento_cartello));
     EXPECT_TRUE(c.scrive(1, 8, bersaglio::voce, riga_primo_cartello, riga_primo_cartello));
-    // The signal: its cell and the four approach marks before it.
+    // The signal: its keyword's column, its cell and the four approach marks before it.
+    EXPECT_EQ(c.record(2, 2)->colonna, 4);
     const int64_t k = cella_evento(6000);
     EXPECT_TRUE(c.scrive(2, 2, bersaglio::evento, k, k, evento_segnale));
     for (int j = 1; j <= marche_segnale; ++j)

@@ -129,6 +129,7 @@ void stato_caricamento::apri(const sorgente& s, uint8_t file) {
 bool stato_caricamento::leggi_parola() {
     bool letto = lettore.leggi_testo(m.riga);
     m.riga_corrente = lettore.riga();
+    m.provenienza.colonna_corrente = lettore.colonna();
     riga_parola = lettore.riga();
     inizio_riga_parola = lettore.inizio_riga_voce();
     record = nullptr;

@@ -83,6 +83,7 @@ uint32_t registrazione_corrente(modello& m, int32_t progressiva, const char* gen
     }
     registrazione r;
     r.riga = m.riga_corrente;
+    r.colonna = p.colonna_corrente;
     r.progressiva = progressiva;
     r.file = m.file_corrente;
     r.genere = genere;

@@ -147,9 +147,9 @@ struct registro_provenienza {
     // scritture say, for the lookups that a compile makes at every conflict.
     std::vector<uint32_t> autore_evento;
     std::vector<uint32_t> autore_marca;
-    // The record being read: set when it starts, its registrazione made at its first write.
-    const char* genere_corrente = "";
+    // The record being read: its registrazione is made at its first write.
     bool record_aperto = false;
+    int32_t colonna_corrente = 0;  // the column of the keyword being read
 
     // The writer of cell c's event or mark, or nullptr.
     const registrazione* autore(bersaglio cosa, int64_t c) const {
