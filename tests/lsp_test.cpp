@@ -423,6 +423,85 @@ TEST_F(LspServer, DiagnosticsAreThoseOfCheckForTheUnsavedTexts) {
     EXPECT_EQ(*diagnostiche(r, treno), json::array());
 }
 
+// Approach marks a later signal overwrites: the warning points at the earlier
+// signal, and the hover of each names the other; a slowdown close to the start has
+// no warning board, and its hover says so from what the compile wrote.
+TEST_F(LspServer, OverwritesArePointedAtAndExplained) {
+    inizializza();
+    const std::string t = sostituisci(
+        sostituisci(testo_treno, "segnale,   13000",
+                    "segnale,   12300,   1, 5, 1,  0, 0,    0,  0,0,0, 0\r\nsegnale,   13000"),
+        "rallentamento,   25500",
+        "rallentamento,    1000,    15,  100, 1,  1,  15\r\n"
+        "rallentamento,   25500");
+    auto r = invia({apri(linea, testo_linea), apri(treno, t)});
+    const std::optional<json> dt = diagnostiche(r, treno);
+    ASSERT_TRUE(dt);
+    const int prima = riga_di(t, "segnale,   12100"), dopo = riga_di(t, "segnale,   12300");
+    bool vista = false;
+    for (const json& e : *dt) {
+        if (e.value("code", "") != "event-overwritten") continue;
+        vista = true;
+        EXPECT_EQ(e["range"]["start"]["line"], dopo);
+        ASSERT_TRUE(e.contains("relatedInformation")) << e.dump();
+        ASSERT_EQ(e["relatedInformation"].size(), 1u);
+        const json& l = e["relatedInformation"][0];
+        EXPECT_EQ(l["location"]["uri"], lsp::uri_of_path(treno));
+        EXPECT_EQ(l["location"]["range"]["start"]["line"], prima);
+        EXPECT_EQ(l["message"], "the record whose approach marks are replaced (cells 241, 239)");
+    }
+    EXPECT_TRUE(vista) << dt->dump();
+    // The warnings that concern no other record have none.
+    for (const json& e : *dt)
+        if (e.value("code", "") != "event-overwritten")
+            EXPECT_FALSE(e.contains("relatedInformation")) << e.dump();
+
+    auto hover = [&](int riga) {
+        auto h = invia({richiesta(30, "textDocument/hover",
+                                  {{"textDocument", {{"uri", lsp::uri_of_path(treno)}}},
+                                   {"position", {{"line", riga}, {"character", 14}}}})});
+        EXPECT_EQ(h.size(), 1u);
+        return h.empty() || h[0]["result"].is_null()
+                   ? std::string()
+                   : h[0]["result"]["contents"]["value"].get<std::string>();
+    };
+    const int vicino = riga_di(t, "rallentamento,    1000"),
+              lontano = riga_di(t, "rallentamento,   25500");
+    const std::string riga_dopo = std::to_string(dopo + 1), riga_prima = std::to_string(prima + 1);
+    struct caso {
+        int riga;
+        std::vector<std::string> attesi, assenti;
+    };
+    const std::vector<caso> casi = {
+        {prima,
+         {"approach marks in cells 241, 239, 237, 235",
+          "cell 241: its approach mark is overwritten by the signal at 12300 m (train file, "
+          "line " +
+              riga_dopo + ")",
+          "cell 239: its approach mark is overwritten"},
+         {"it overwrites"}},
+        {dopo,
+         {"approach marks in cells 245, 243, 241, 239",
+          "cell 241: it overwrites the approach mark of the signal at 12100 m (train file, "
+          "line " +
+              riga_prima + ")"},
+         {"is overwritten"}},
+        {vicino,
+         {"start board in cell 21, end board in cell 23.", "no warning board"},
+         {"warning board in cell", "approach steps"}},
+        {lontano,
+         {"warning board in cell 487", "approach steps in cells 486, 485, 484, 483"},
+         {"no warning board"}},
+    };
+    for (const caso& c : casi) {
+        const std::string h = hover(c.riga);
+        for (const std::string& a : c.attesi)
+            EXPECT_NE(h.find(a), std::string::npos) << c.riga << ": " << a << "\n" << h;
+        for (const std::string& a : c.assenti)
+            EXPECT_EQ(h.find(a), std::string::npos) << c.riga << ": " << a << "\n" << h;
+    }
+}
+
 TEST_F(LspServer, ALineFileAloneIsCheckedOnItsOwn) {
     std::filesystem::remove(treno);
     inizializza();

@@ -33,7 +33,7 @@ struct incorporato {
     }
     ingresso_pagina da_sorgenti() const {
         return {{m.celle, m.tabella, m.planimetria},
-                &m.origini,
+                &m.provenienza,
                 {{m.nomi_file[1], linea}, {m.nomi_file[2], treno}},
                 {}};
     }

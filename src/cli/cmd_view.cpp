@@ -33,7 +33,7 @@ int esegui_view(const opzioni_view& o) {
         const scenario_letto s = leggi_scenario(o.richiesta);
         ingresso_pagina in{s.disegnabile(), nullptr, {}, {}};
         if (s.da_sorgenti) {
-            in.origini = &s.m.origini;
+            in.provenienza = &s.m.provenienza;
             in.sorgenti = {{s.m.nomi_file[1], s.testo_linea}, {s.m.nomi_file[2], s.testo_treno}};
             for (const diagnostica& d : s.m.diagnostiche)
                 in.diagnostiche.push_back(

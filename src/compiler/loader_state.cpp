@@ -1,5 +1,6 @@
 #include "compiler/loader_state.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "common/text_excerpt.h"
 #include "common/windows_1252.h"
 #include "compiler/author_slips.h"
+#include "compiler/recorders.h"
 
 namespace binario {
 
@@ -127,6 +129,7 @@ void stato_caricamento::apri(const sorgente& s, uint8_t file) {
 bool stato_caricamento::leggi_parola() {
     bool letto = lettore.leggi_testo(m.riga);
     m.riga_corrente = lettore.riga();
+    m.provenienza.colonna_corrente = lettore.colonna();
     riga_parola = lettore.riga();
     inizio_riga_parola = lettore.inizio_riga_voce();
     record = nullptr;
@@ -134,6 +137,7 @@ bool stato_caricamento::leggi_parola() {
 }
 
 void stato_caricamento::inizia_record(const char* nome, int valori) {
+    m.provenienza.record_aperto = false;
     record = nome;
     valori_attesi = valori;
     valori_letti = 0;
@@ -341,7 +345,7 @@ namespace {
 struct stato_salvato {
     explicit stato_salvato(const modello& m)
         : celle(m.celle),
-          origini(m.origini),
+          provenienza(m.provenienza),
           tabella(m.tabella),
           inizio_gallerie(m.inizio_gallerie),
           fine_gallerie(m.fine_gallerie),
@@ -355,7 +359,7 @@ struct stato_salvato {
 
     void ripristina(modello& m) {
         m.celle = std::move(celle);
-        m.origini = std::move(origini);
+        m.provenienza = std::move(provenienza);
         m.tabella = tabella;
         m.inizio_gallerie = inizio_gallerie;
         m.fine_gallerie = fine_gallerie;
@@ -369,7 +373,7 @@ struct stato_salvato {
     }
 
     std::vector<cella> celle;
-    std::vector<origine_evento> origini;
+    registro_provenienza provenienza;
     std::array<voce, numero_voci> tabella;
     std::array<int32_t, massimo_gallerie + 1> inizio_gallerie;
     std::array<int32_t, massimo_gallerie + 1> fine_gallerie;
@@ -396,7 +400,7 @@ void in_diagnosi(stato_caricamento& s, const std::function<void(stato_caricament
         m.lunghezza_estesa = m.lunghezza_massima + metri_oltre_la_fine;
         m.ultima_cella = static_cast<int32_t>(m.lunghezza_estesa / metri_cella);
         m.celle.assign(static_cast<size_t>(m.ultima_cella) + 1, cella{});
-        m.origini.assign(m.celle.size(), origine_evento{});
+        m.provenienza.dimensiona(m.celle.size());
     }
     try {
         resto(copia);
@@ -421,6 +425,22 @@ void stato_caricamento::interrompi(int32_t numero, std::optional<int32_t> progre
                                    std::string messaggio) {
     registra_errore(m, numero, progressiva, std::move(messaggio));
     throw interruzione{};
+}
+
+void stato_caricamento::interrompi_occupata(int32_t numero, int32_t progressiva,
+                                            std::string messaggio, int64_t cella) {
+    registra_occupata(m, numero, progressiva, std::move(messaggio), cella);
+    throw interruzione{};
+}
+
+void annota_profilo(modello& m, uint32_t autore, bersaglio cosa, int64_t da, int64_t fine) {
+    annota_scrittura(m, autore, cosa, std::max<int64_t>(da, 0),
+                     std::min<int64_t>(fine, static_cast<int64_t>(m.celle.size())) - 1);
+}
+
+void annota_voce(modello& m, int riga, const char* genere, int32_t progressiva) {
+    annota_scrittura(m, registrazione_corrente(m, progressiva, genere), bersaglio::voce, riga,
+                     riga);
 }
 
 }  // namespace binario

@@ -58,6 +58,10 @@ struct stato_caricamento {
     int32_t velocita_precedente = 0;
     int32_t indice_aderenza = 0;
     int32_t aderenza_precedente = 0;
+    // The records whose profile values the cells from indice_* on take, when read.
+    uint32_t autore_pendenza = nessuna_registrazione;
+    uint32_t autore_velocita = nessuna_registrazione;
+    uint32_t autore_aderenza = nessuna_registrazione;
     int32_t k = 1;  // next station number
 
     // For the warnings only.
@@ -143,7 +147,17 @@ struct stato_caricamento {
     // Records the fault and aborts the current file.
     [[noreturn]] void interrompi(int32_t numero, std::optional<int32_t> progressiva,
                                  std::string messaggio);
+    // The same for a record refused because cell `cella` is taken: the fault names
+    // the record that took it as its related position.
+    [[noreturn]] void interrompi_occupata(int32_t numero, int32_t progressiva,
+                                          std::string messaggio, int64_t cella);
 };
+
+// Notes that registrazione `autore` gave the profile value (`cosa`) of the cells
+// da to fine - 1 (those of the line).
+void annota_profilo(modello& m, uint32_t autore, bersaglio cosa, int64_t da, int64_t fine);
+// Notes that the record being read wrote table row `riga`.
+void annota_voce(modello& m, int riga, const char* genere, int32_t progressiva = 0);
 
 inline voce& riga_tabella(modello& m, int i) {
     return m.tabella.at(static_cast<size_t>(i));

@@ -74,20 +74,74 @@ std::string dove_record(const modello& m, uint8_t file, int32_t riga) {
 
 }  // namespace
 
-void segna_origine(modello& m, int64_t c, int32_t progressiva) {
-    if (c < 0 || c >= static_cast<int64_t>(m.origini.size())) return;
-    origine_evento& o = m.origini[static_cast<size_t>(c)];
-    o.riga = m.riga_corrente;
-    o.progressiva = progressiva;
-    o.file = m.file_corrente;
-    o.evento = m.celle[static_cast<size_t>(c)].evento;
+uint32_t registrazione_corrente(modello& m, int32_t progressiva, const char* genere) {
+    registro_provenienza& p = m.provenienza;
+    if (p.record_aperto && !p.registrazioni.empty()) {
+        const registrazione& u = p.registrazioni.back();
+        if (u.riga == m.riga_corrente && u.file == m.file_corrente)
+            return static_cast<uint32_t>(p.registrazioni.size() - 1);
+    }
+    registrazione r;
+    r.riga = m.riga_corrente;
+    r.colonna = p.colonna_corrente;
+    r.progressiva = progressiva;
+    r.file = m.file_corrente;
+    r.genere = genere;
+    p.registrazioni.push_back(r);
+    p.record_aperto = true;
+    return static_cast<uint32_t>(p.registrazioni.size() - 1);
+}
+
+void annota_scrittura(modello& m, uint32_t r, bersaglio cosa, int64_t da, int64_t a,
+                      uint8_t valore) {
+    if (r == nessuna_registrazione || a < da) return;
+    m.provenienza.scritture.push_back(
+        {r, static_cast<int32_t>(da), static_cast<int32_t>(a), cosa, valore});
+}
+
+void segna_origine(modello& m, int64_t c, int32_t progressiva, const char* genere) {
+    registro_provenienza& p = m.provenienza;
+    if (c < 0 || c >= static_cast<int64_t>(p.autore_evento.size())) return;
+    const uint32_t r = registrazione_corrente(m, progressiva, genere);
+    uint32_t& autore = p.autore_evento[static_cast<size_t>(c)];
+    if (autore != nessuna_registrazione && autore != r)
+        p.sovrascritture.push_back({static_cast<int32_t>(c), bersaglio::evento, autore, r});
+    autore = r;
+    annota_scrittura(m, r, bersaglio::evento, c, c, m.celle[static_cast<size_t>(c)].evento);
+}
+
+uint8_t evento_annotato(const modello& m, int64_t c) {
+    const registrazione* r = m.provenienza.autore(bersaglio::evento, c);
+    if (r == nullptr) return 0;
+    const uint32_t i = m.provenienza.indice(*r);
+    const auto& w = m.provenienza.scritture;
+    for (size_t j = w.size(); j-- > 0;)
+        if (w[j].registrazione == i && w[j].cosa == bersaglio::evento && w[j].da == c)
+            return w[j].valore;
+    return 0;
+}
+
+posizione_correlata correlata(const modello& m, const registrazione& r, std::string messaggio) {
+    return {m.nomi_file[r.file], r.riga, std::move(messaggio)};
+}
+
+void correla_ultima(modello& m, size_t prima, posizione_correlata p) {
+    if (m.diagnostiche.size() > prima) m.diagnostiche.back().correlate.push_back(std::move(p));
+}
+
+void registra_occupata(modello& m, int32_t numero, int32_t progressiva, std::string messaggio,
+                       int64_t c) {
+    const size_t prima = m.diagnostiche.size();
+    registra_errore(m, numero, progressiva, std::move(messaggio));
+    if (const registrazione* o = m.provenienza.autore(bersaglio::evento, c);
+        o != nullptr && evento_annotato(m, c) == cella_di(m, c).evento)
+        correla_ultima(m, prima, correlata(m, *o, "the record that took the cell"));
 }
 
 std::string chi_occupa(const modello& m, int64_t c) {
     const uint8_t evento = cella_di(m, c).evento;
-    const origine_evento* o =
-        c < static_cast<int64_t>(m.origini.size()) ? &m.origini[static_cast<size_t>(c)] : nullptr;
-    if (o == nullptr || o->evento != evento || o->file == 0) {
+    const registrazione* o = m.provenienza.autore(bersaglio::evento, c);
+    if (o == nullptr || evento_annotato(m, c) != evento || o->file == 0) {
         const char* nome = nome_evento_cella(evento);
         return std::string(nome ? nome : "an unknown event") + " (event " + testo(evento) + ")";
     }
@@ -131,45 +185,49 @@ std::string chi_occupa(const modello& m, int64_t c) {
 
 void marche_avvicinamento::scrivi(int64_t c, uint8_t valore) {
     cella& z = cella_di(m_, c);
-    if (c < static_cast<int64_t>(m_.origini.size())) {
-        origine_evento& o = m_.origini[static_cast<size_t>(c)];
-        if (z.marca != 0 && z.marca != valore && o.marca_di != origine_evento::autore::nessuno &&
-            n_ < 4)
-            sostituite_[n_++] = {c, o};
-        o.marca_di = chi_;
-        o.marca_file = m_.file_corrente;
-        o.marca_riga = m_.riga_corrente;
-        o.marca_progressiva = progressiva_;
+    registro_provenienza& p = m_.provenienza;
+    if (c < static_cast<int64_t>(p.autore_marca.size())) {
+        const uint32_t r = registrazione_corrente(m_, progressiva_, genere_);
+        uint32_t& autore = p.autore_marca[static_cast<size_t>(c)];
+        if (autore != nessuna_registrazione && autore != r) {
+            p.sovrascritture.push_back({static_cast<int32_t>(c), bersaglio::marca, autore, r});
+            if (z.marca != 0 && z.marca != valore && n_ < 4) sostituite_[n_++] = {c, autore};
+        }
+        autore = r;
+        annota_scrittura(m_, r, bersaglio::marca, c, c, valore);
     }
     z.marca = valore;
 }
 
 void marche_avvicinamento::avvisa() {
-    const auto di = [](origine_evento::autore a) {
-        return a == origine_evento::autore::segnale ? "the signal" : "the station";
+    const auto di = [](const char* genere) {
+        return std::string_view(genere) == "signal" ? "the signal" : "the station";
     };
+    const registro_provenienza& p = m_.provenienza;
     for (int i = 0; i < n_; ++i) {
-        const origine_evento& o = sostituite_[i].prima;
+        const uint32_t prima = sostituite_[i].prima;
         bool gia_detto = false;
-        for (int j = 0; j < i; ++j)
-            gia_detto = gia_detto || (sostituite_[j].prima.marca_file == o.marca_file &&
-                                      sostituite_[j].prima.marca_riga == o.marca_riga);
+        for (int j = 0; j < i; ++j) gia_detto = gia_detto || sostituite_[j].prima == prima;
         if (gia_detto) continue;
+        const registrazione o = p.registrazioni[prima];
         std::string celle;
         int quante = 0;
         for (int j = i; j < n_; ++j) {
-            const origine_evento& p = sostituite_[j].prima;
-            if (p.marca_file != o.marca_file || p.marca_riga != o.marca_riga) continue;
+            if (sostituite_[j].prima != prima) continue;
             if (quante > 0) celle += ", ";
             celle += testo(sostituite_[j].cella);
             ++quante;
         }
+        const size_t n = m_.diagnostiche.size();
         registra_avviso(m_, "event-overwritten",
-                        "the approach marks of " + std::string(di(chi_)) + " at chainage " +
-                            testo(progressiva_) + " replace those of " + di(o.marca_di) + " at " +
-                            testo(o.marca_progressiva) + " m" +
-                            dove_record(m_, o.marca_file, o.marca_riga) +
+                        "the approach marks of " + std::string(di(genere_)) + " at chainage " +
+                            testo(progressiva_) + " replace those of " + di(o.genere) + " at " +
+                            testo(o.progressiva) + " m" + dove_record(m_, o.file, o.riga) +
                             (quante == 1 ? " in cell " : " in cells ") + celle);
+        correla_ultima(m_, n,
+                       correlata(m_, o,
+                                 std::string("the record whose approach marks are replaced (") +
+                                     (quante == 1 ? "cell " : "cells ") + celle + ")"));
     }
 }
 
@@ -298,6 +356,9 @@ bool memo_montagna(modello& m, int32_t& inizio, int32_t& fine, int32_t& tipo) {
         const int64_t conto = c - prima + 1;
         if (segnata && conto % 4 == 0 && z.evento == evento_nessuno) z.evento = evento_galleria;
     }
+    const uint32_t r = registrazione_corrente(m, inizio, "tunnel");
+    annota_scrittura(m, r, bersaglio::gallerie, n, n);
+    annota_scrittura(m, r, bersaglio::galleria, da, a, static_cast<uint8_t>(tipo));
     return true;
 }
 
@@ -335,15 +396,15 @@ bool memo_rallentamento(modello& m, int32_t x, int32_t& v, int32_t& l, int32_t& 
     }
 
     if (avviso && !cella_libera(cella_di(m, w))) {
-        registra_errore(m, errore_avviso_occupato, x, occupata(chi + " warning board", w, m));
+        registra_occupata(m, errore_avviso_occupato, x, occupata(chi + " warning board", w, m), w);
         return false;
     }
     if (!cella_libera(cella_di(m, s))) {
-        registra_errore(m, errore_inizio_occupato, x, occupata(chi + " start", s, m));
+        registra_occupata(m, errore_inizio_occupato, x, occupata(chi + " start", s, m), s);
         return false;
     }
     if (!cella_libera(cella_di(m, e))) {
-        registra_errore(m, errore_fine_occupata, x, occupata(chi + " end", e, m));
+        registra_occupata(m, errore_fine_occupata, x, occupata(chi + " end", e, m), e);
         return false;
     }
 
@@ -364,20 +425,20 @@ bool memo_rallentamento(modello& m, int32_t x, int32_t& v, int32_t& l, int32_t& 
         z.evento = evento_avviso_rallentamento;
         if (d_v != 0) z.dato2 = d_v16;
         z.dato1 = v16;
-        segna_origine(m, w, x);
+        segna_origine(m, w, x, "slowdown");
     }
     cella_di(m, s).dato1 = v16;
     cella_di(m, e).dato1 = v16;
     cella_di(m, s).dato3 = f_tt16;
     cella_di(m, e).dato3 = f_tt16;
-    segna_origine(m, e, x);
-    segna_origine(m, s, x);
+    segna_origine(m, e, x, "slowdown");
+    segna_origine(m, s, x, "slowdown");
 
     if (f_ta != 0) {
         for (int64_t j = 0; j < passi_avviso; ++j) {
             if (!cella_libera(cella_di(m, passo - j))) {
-                registra_errore(m, errore_passo_avviso_occupato, x,
-                                occupata(chi + " approach step", passo - j, m));
+                registra_occupata(m, errore_passo_avviso_occupato, x,
+                                  occupata(chi + " approach step", passo - j, m), passo - j);
                 return false;
             }
         }
@@ -386,7 +447,7 @@ bool memo_rallentamento(modello& m, int32_t x, int32_t& v, int32_t& l, int32_t& 
             z.evento = evento_passo_avviso;
             z.dato1 = static_cast<int16_t>(j + 1);
             if (d_v != 0) z.dato2 = static_cast<int16_t>(j + 1);
-            segna_origine(m, passo - j, x);
+            segna_origine(m, passo - j, x, "slowdown");
         }
     }
     return true;
@@ -402,7 +463,7 @@ bool memo_segnale(modello& m, int32_t posizione, int32_t& sx, int32_t& s1, int32
         return false;
     }
     if (!cella_libera(cella_di(m, k))) {
-        registra_errore(m, errore_segnale_occupato, posizione, occupata(chi, k, m));
+        registra_occupata(m, errore_segnale_occupato, posizione, occupata(chi, k, m), k);
         return false;
     }
 
@@ -413,13 +474,13 @@ bool memo_segnale(modello& m, int32_t posizione, int32_t& sx, int32_t& s1, int32
     z.dato1 = basso16(m, int64_t{s1} * 10 + d1, chi + " s1 x 10 + d1 =");
     z.dato2 = basso16(m, int64_t{s2} * 10 + d2, chi + " s2 x 10 + d2 =");
     z.dato3 = basso16(m, int64_t{s3} * 10 + d3, chi + " s3 x 10 + d3 =");
-    segna_origine(m, k, posizione);
+    segna_origine(m, k, posizione, "signal");
     if (tempo >= 1 && tempo <= 100) tempo = 101;
     z.tempo = sx == 2 ? basso8(m, tempo, chi + " tempo") : 0;
 
     // Approach marks 100, 200, 300 and 400 m before the signal; those that would
     // fall before the start of the line are left out.
-    marche_avvicinamento marche(m, origine_evento::autore::segnale, posizione);
+    marche_avvicinamento marche(m, "signal", posizione);
     for (int j = 1; j <= marche_segnale; ++j) {
         const int64_t c = cella_marca_segnale(k, j);
         if (sulla_linea(m, c))
@@ -441,7 +502,7 @@ bool memo_indicatori_v_max(modello& m, int32_t posizione, int32_t& vas, int32_t&
         return false;
     }
     if (!cella_libera(cella_di(m, k))) {
-        registra_errore(m, errore_indicatori_occupati, posizione, occupata(chi, k, m));
+        registra_occupata(m, errore_indicatori_occupati, posizione, occupata(chi, k, m), k);
         return false;
     }
 
@@ -466,7 +527,7 @@ bool memo_indicatori_v_max(modello& m, int32_t posizione, int32_t& vas, int32_t&
     z.dato2 = valori[1];
     z.dato3 = valori[2];
     z.dato4 = basso16(m, int64_t{strisces} * 10 + strisced, chi + " strisces x 10 + strisced =");
-    segna_origine(m, k, posizione);
+    segna_origine(m, k, posizione, "speed boards");
     return true;
 }
 

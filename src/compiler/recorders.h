@@ -14,9 +14,28 @@
 
 namespace binario {
 
-// Notes that the record being read (its line, file and first number) wrote the
-// event now in cell c, so that a later conflict can name it.
-void segna_origine(modello& m, int64_t c, int32_t progressiva);
+// The provenance of the record being read (its line and file, its first number
+// and what it is): made at its first write, the same one for all its writes.
+uint32_t registrazione_corrente(modello& m, int32_t progressiva, const char* genere);
+// Notes a write of registrazione r: the range da..a of `cosa`. Nothing for an
+// empty range.
+void annota_scrittura(modello& m, uint32_t r, bersaglio cosa, int64_t da, int64_t a,
+                      uint8_t valore = 0);
+// Notes that the record being read wrote the event now in cell c, so that a later
+// conflict can name it; a cell whose event another record wrote is noted as overwritten.
+void segna_origine(modello& m, int64_t c, int32_t progressiva, const char* genere);
+// The event the last writer of cell c wrote there, 0 when none is known.
+uint8_t evento_annotato(const modello& m, int64_t c);
+// A related position for a diagnostic: registrazione r's file and line.
+posizione_correlata correlata(const modello& m, const registrazione& r, std::string messaggio);
+// Adds `p` to the diagnostic last kept, when the diagnostics grew past `prima`
+// (the rules may have dropped it).
+void correla_ultima(modello& m, size_t prima, posizione_correlata p);
+
+// Records fault `numero` of a record refused because cell c is taken, with the
+// record that took it as the fault's related position.
+void registra_occupata(modello& m, int32_t numero, int32_t progressiva, std::string messaggio,
+                       int64_t c);
 
 // The event in cell c in an author's words, with the record that wrote it when
 // known: "the approach step of the slowdown at 4150 m (t.txt:18)".
@@ -28,8 +47,9 @@ std::string chi_occupa(const modello& m, int64_t c);
 // warned about once (event-overwritten), with the cells.
 class marche_avvicinamento {
   public:
-    marche_avvicinamento(modello& m, origine_evento::autore chi, int32_t progressiva)
-        : m_(m), chi_(chi), progressiva_(progressiva) {}
+    // `genere` says what writes them: "signal" or "station".
+    marche_avvicinamento(modello& m, const char* genere, int32_t progressiva)
+        : m_(m), genere_(genere), progressiva_(progressiva) {}
     // Writes `valore` into cell c's mark; c must be a cell of the model.
     void scrivi(int64_t c, uint8_t valore);
     // The warnings for the marks replaced, one per earlier record.
@@ -38,10 +58,10 @@ class marche_avvicinamento {
   private:
     struct sostituita {
         int64_t cella;
-        origine_evento prima;
+        uint32_t prima;  // the registrazione whose mark was replaced
     };
     modello& m_;
-    origine_evento::autore chi_;
+    const char* genere_;
     int32_t progressiva_;
     int n_ = 0;
     sostituita sostituite_[4]{};

@@ -27,6 +27,7 @@ void leggi_lunghezza(stato_caricamento& s) {
     s.riga_lunghezza = m.riga_corrente;
     int32_t& L = riga_tabella(m, riga_valori_generali).valore2;
     L = s.numero32("line length");
+    annota_voce(m, riga_valori_generali, "line length");
     if (L > m.lunghezza_massima)
         s.interrompi(errore_lunghezza_linea, std::nullopt,
                      "line length " + std::to_string(L) + " is above the limit of " +
@@ -38,7 +39,7 @@ void leggi_lunghezza(stato_caricamento& s) {
     m.ultima_cella =
         static_cast<int32_t>(arrotonda(m.lunghezza_estesa / static_cast<double>(metri_cella)));
     m.celle.assign(static_cast<size_t>(m.ultima_cella) + 1, cella{});
-    m.origini.assign(m.celle.size(), origine_evento{});
+    m.provenienza.dimensiona(m.celle.size());
     s.lunghezza = L;
     if (m.in_diagnosi) return;  // the plan is the stopped compile's
     if (m.compila_planimetria != 0)
@@ -54,6 +55,7 @@ void leggi_riferimento(stato_caricamento& s, int riga, std::string_view quale) {
     v.valore1 = s.numero32("kilometre-post reference, first value");
     v.valore2 = s.numero32("kilometre-post reference, second value");
     v.valore3 = s.numero32("kilometre-post reference, third value");
+    annota_voce(s.m, riga, "kilometre-post reference");
 }
 
 void leggi_ripetizione(stato_caricamento& s) {
@@ -80,6 +82,7 @@ void leggi_ripetizione(stato_caricamento& s) {
                      "signal repetition keyword \"" + testo_in_breve(m.riga) +
                          "\" names neither 4 nor 9 codes");
     if (v.valore2 == 0) v.valore3 = 0;
+    annota_voce(m, riga_treno, "signal repetition");
 }
 
 bool record_generale(const std::string& r) {
@@ -106,7 +109,9 @@ void record_della_sezione_generale(stato_caricamento& s) {
     auto sfondo = [&s](const char* nome) {
         s.inizia_record(nome, 1);
         s.record_unico();
-        return s.numero32(nome);
+        const int32_t v = s.numero32(nome);
+        annota_voce(s.m, riga_linea, nome);
+        return v;
     };
     if (contiene_esatto(m.riga, "sfondo") && contiene_esatto(m.riga, "uno"))
         riga_tabella(m, riga_linea).valore1 = sfondo("scenery setting one");
@@ -152,6 +157,7 @@ void pendenza(stato_caricamento& s) {
     s.controlla_posizione(p, "gradient record");
     s.ordine_pendenze.controlla(m, p);
     int64_t n = cella_profilo(p);
+    const int32_t da = s.indice_pendenza;
     if (n > 0) {
         do {
             if (m.cella_valida(s.indice_pendenza))
@@ -160,6 +166,8 @@ void pendenza(stato_caricamento& s) {
             ++s.indice_pendenza;
         } while (s.indice_pendenza < n);
     }
+    // The cells up to here hold the gradient before this one: its record wrote them.
+    annota_profilo(m, s.autore_pendenza, bersaglio::pendenza, da, s.indice_pendenza);
     if (int64_t{g} < per_mille_di_pendenza(0) || int64_t{g} > per_mille_di_pendenza(255))
         registra_avviso(m, "value-truncated",
                         "gradient " + std::to_string(g) + " at chainage " + std::to_string(p) +
@@ -168,6 +176,7 @@ void pendenza(stato_caricamento& s) {
                             " per mille; its cells store " +
                             std::to_string(per_mille_di_pendenza(pendenza_registrata(g))));
     s.pendenza_precedente = g;
+    s.autore_pendenza = registrazione_corrente(m, p, "gradient");
 }
 
 // The observer hears of final points each time the plan passes a multiple of this:
@@ -299,6 +308,8 @@ void curva(stato_caricamento& s) {
     if (m.in_diagnosi) return;  // the plan is the stopped compile's
     avanza_piano(s, inizio, 0.0);
     avanza_piano(s, static_cast<int64_t>(inizio) + lunghezza, c);
+    annota_scrittura(m, registrazione_corrente(m, inizio, "curve"), bersaglio::planimetria, inizio,
+                     static_cast<int64_t>(inizio) + lunghezza);
 }
 
 void montagna(stato_caricamento& s) {
@@ -339,9 +350,10 @@ void cartello(stato_caricamento& s) {
                          " lies before the start of the line");
     cella& c = m.celle[static_cast<size_t>(b)];
     if (!cella_libera(c))
-        s.interrompi(errore_cartello_occupato, p,
-                     "direction board at chainage " + std::to_string(p) + ": cell " +
-                         std::to_string(b) + " is already taken by " + chi_occupa(m, b));
+        s.interrompi_occupata(errore_cartello_occupato, p,
+                              "direction board at chainage " + std::to_string(p) + ": cell " +
+                                  std::to_string(b) + " is already taken by " + chi_occupa(m, b),
+                              b);
     // Rows 80 down to 2 hold board texts; row 1 is the first station's.
     if (s.riga_tabella_cartelli < riga_ultimo_cartello)
         s.interrompi(errore_caricamento, p,
@@ -349,8 +361,9 @@ void cartello(stato_caricamento& s) {
     c.evento = evento_cartello;
     c.dato1 = static_cast<int16_t>(s.riga_tabella_cartelli);
     riga_tabella(m, s.riga_tabella_cartelli).testo = m.riga;
+    segna_origine(m, b, p, "direction board");
+    annota_voce(m, s.riga_tabella_cartelli, "direction board", p);
     --s.riga_tabella_cartelli;
-    segna_origine(m, b, p);
 }
 
 // Reads the next keyword item, skipping up to `salti` items that contain "-".
@@ -390,12 +403,14 @@ void sezione_profili(stato_caricamento& s) {
 void fine_file_linea(stato_caricamento& s) {
     modello& m = s.m;
     s.consumati.linea = true;
+    const int32_t da = s.indice_pendenza;
     do {
         if (m.cella_valida(s.indice_pendenza))
             m.celle[static_cast<size_t>(s.indice_pendenza)].pendenza =
                 pendenza_registrata(s.pendenza_precedente);
         ++s.indice_pendenza;
     } while (s.indice_pendenza < m.ultima_cella - 2);
+    annota_profilo(m, s.autore_pendenza, bersaglio::pendenza, da, s.indice_pendenza);
     s.punto = stato_caricamento::fase::dopo_linea;
     if (m.compila_planimetria != 0 && m.planimetria.esiste() && !m.in_diagnosi) {
         // The plan is dimensioned to lunghezza_estesa: these points are all stored.
@@ -418,6 +433,7 @@ void tra_le_sezioni(stato_caricamento& s) {
     m.numero_gallerie = 0;
     s.riga_tabella_cartelli = riga_primo_cartello;
     s.indice_pendenza = 0;
+    s.autore_pendenza = nessuna_registrazione;
     s.indice_piano = 2;
     if (m.compila_planimetria != 0 && !m.in_diagnosi) {
         // The length is final: an observer that writes the reals as they come may
@@ -503,6 +519,9 @@ file_consumati memorizza_dati(modello& m, const sorgente& linea, const sorgente&
     riga_tabella(m, riga_treno).testo = m.treno;
     m.nomi_file[1] = linea.nome;
     m.nomi_file[2] = treno.nome;
+    // The provenance is this load's: nothing of an earlier one on the same model.
+    m.provenienza.svuota();
+    m.provenienza.dimensiona(m.celle.size());
     m.sorgente_corrente = linea.nome;
     m.riga_corrente = 0;
     if (linea.stato_file == sorgente::stato::assente) {

@@ -12,9 +12,8 @@ namespace {
 // The record that wrote the event of cell 1, in words ("the signal at 0 m"), or
 // empty when no record is known for it.
 std::string record_della_cella_1(const modello& m) {
-    if (m.origini.size() < 2) return {};
-    const origine_evento& o = m.origini[1];
-    if (o.file == 0 || o.evento != m.celle.at(1).evento) return {};
+    const registrazione* o = m.provenienza.autore(bersaglio::evento, 1);
+    if (o == nullptr || o->file == 0 || evento_annotato(m, 1) != m.celle.at(1).evento) return {};
     // Its file and line go before the message: only the words are kept here.
     const std::string chi = chi_occupa(m, 1);
     return chi.substr(0, chi.rfind(" ("));
@@ -22,8 +21,8 @@ std::string record_della_cella_1(const modello& m) {
 
 // Where the stop's record is: its file and line, when known.
 void colloca_arresto(const modello& m, diagnostica& d) {
-    if (m.origini.size() < 2 || record_della_cella_1(m).empty()) return;
-    const origine_evento& o = m.origini[1];
+    if (record_della_cella_1(m).empty()) return;
+    const registrazione& o = *m.provenienza.autore(bersaglio::evento, 1);
     d.file = m.nomi_file[o.file];
     d.riga = o.riga;
 }

@@ -41,6 +41,7 @@ void velocita(stato_caricamento& s) {
     s.controlla_posizione(p, "speed limit record");
     s.ordine_velocita.controlla(m, p);
     int64_t n = cella_profilo(p);
+    const int32_t da = s.indice_velocita;
     if (n > 0) {
         do {
             if (s.indice_velocita >= m.ultima_cella) break;
@@ -48,7 +49,10 @@ void velocita(stato_caricamento& s) {
             ++s.indice_velocita;
         } while (s.indice_velocita < n);
     }
+    // The cells up to here hold the limit before this one: its record wrote them.
+    annota_profilo(m, s.autore_velocita, bersaglio::velocita, da, s.indice_velocita);
     s.velocita_precedente = v;
+    s.autore_velocita = registrazione_corrente(m, p, "speed limit");
 }
 
 void scrivi_aderenza(stato_caricamento& s) {
@@ -71,11 +75,14 @@ void aderenza(stato_caricamento& s) {
     s.controlla_posizione(p, "adhesion record");
     s.ordine_aderenze.controlla(s.m, p);
     int64_t n = cella_profilo(p);
+    const int32_t da = s.indice_aderenza;
     if (n > 0) {
         do scrivi_aderenza(s);
         while (s.indice_aderenza < n);
     }
+    annota_profilo(s.m, s.autore_aderenza, bersaglio::aderenza, da, s.indice_aderenza);
     s.aderenza_precedente = a;
+    s.autore_aderenza = registrazione_corrente(s.m, p, "adhesion");
 }
 
 void segnale(stato_caricamento& s) {
@@ -114,16 +121,17 @@ void abbattimento(stato_caricamento& s) {
                      "code mark at chainage " + testo_di(p) + " lies before the start of the line");
     cella& c = m.celle[static_cast<size_t>(a)];
     if (!cella_libera(c))
-        s.interrompi(errore_abbattimento_occupato, p,
-                     "code mark at chainage " + testo_di(p) + ": cell " + testo_di(a) +
-                         " is already taken by " + chi_occupa(m, a));
+        s.interrompi_occupata(errore_abbattimento_occupato, p,
+                              "code mark at chainage " + testo_di(p) + ": cell " + testo_di(a) +
+                                  " is already taken by " + chi_occupa(m, a),
+                              a);
     if (w > 0) {
         c.evento = evento_codice;
         c.dato1 = basso16(m, w, "code mark at chainage " + testo_di(p) + ": value");
     } else {
         c.evento = evento_codice_senza_valore;
     }
-    segna_origine(m, a, p);
+    segna_origine(m, a, p, "code mark");
 }
 
 int32_t in_32_bit(int64_t v, const std::string& cosa) {
@@ -164,6 +172,7 @@ void stazione(stato_caricamento& s) {
             secondi = s.numero32("station seconds");
     r.codice = in_32_bit((ore * 60 + minuti) * 60 + secondi, "station time in seconds");
     r.testo = s.testo("station name");
+    annota_voce(m, k, "station", progressiva);
 
     if (r.genere == 5 || r.genere == 6) {
         r.valore2 = in_32_bit(int64_t{progressiva} + 150, "platform end");
@@ -185,7 +194,7 @@ void stazione(stato_caricamento& s) {
     }
 
     if (stazione_con_marche_avvicinamento(r.genere)) {
-        marche_avvicinamento marche(m, origine_evento::autore::stazione, progressiva);
+        marche_avvicinamento marche(m, "station", progressiva);
         for (int j = 1; j <= 4; ++j) {
             double x = posizione_marca_avvicinamento(r.valore2, j);
             if (x > 1) {
@@ -205,13 +214,20 @@ void stazione(stato_caricamento& s) {
         if (m.cella_valida(c)) {
             // The station mark takes its cell whatever it held: say so when that was
             // another event.
-            if (!cella_libera(m.celle[static_cast<size_t>(c)]))
+            if (!cella_libera(m.celle[static_cast<size_t>(c)])) {
+                const size_t prima = m.diagnostiche.size();
                 registra_avviso(m, "event-overwritten",
                                 "the mark of the station at chainage " + testo_di(progressiva) +
                                     " replaces " + chi_occupa(m, c) + " in cell " + testo_di(c));
+                if (const registrazione* o = m.provenienza.autore(bersaglio::evento, c))
+                    correla_ultima(
+                        m, prima,
+                        correlata(m, *o,
+                                  "the record whose event is replaced (cell " + testo_di(c) + ")"));
+            }
             m.celle[static_cast<size_t>(c)].evento = evento_stazione;
             m.celle[static_cast<size_t>(c)].dato1 = static_cast<int16_t>(k);
-            segna_origine(m, c, progressiva);
+            segna_origine(m, c, progressiva, "station");
         } else {
             registra_avviso(m, "beyond-line-end",
                             "station at chainage " + testo_di(progressiva) +
@@ -247,11 +263,13 @@ void record_treno(stato_caricamento& s) {
         s.inizia_record("braked mass", 1);
         s.record_unico();
         riga_tabella(m, riga_valori_generali).valore1 = s.numero32("braked mass percentage");
+        annota_voce(m, riga_valori_generali, "braked mass");
     }
     if (contiene(r, "vetture")) {
         s.inizia_record("number of cars", 1);
         s.record_unico();
         riga_tabella(m, riga_valori_generali).valore3 = s.numero32("number of cars");
+        annota_voce(m, riga_valori_generali, "number of cars");
     }
     if (contiene(r, "velocit")) velocita(s);
     if (contiene(r, "aderenza")) aderenza(s);
@@ -262,12 +280,14 @@ void record_treno(stato_caricamento& s) {
         v.intero3 = s.numero16("clock hours");
         v.intero4 = s.numero16("clock minutes");
         v.intero5 = s.numero16("clock seconds");
+        annota_voce(m, riga_treno, "clock");
         controlla_orologio(s, v.intero3, v.intero4, v.intero5);
     }
     if (contiene(r, "sabbia")) {
         s.inizia_record("sand", 1);
         s.record_unico();
         riga_tabella(m, riga_treno).intero1 = s.numero16("sand");
+        annota_voce(m, riga_treno, "sand");
     }
     if (contiene(r, "segnale")) segnale(s);
     if (contiene(r, "rallentamento")) rallentamento(s);
@@ -281,12 +301,15 @@ void fine_file_treno(stato_caricamento& s) {
     modello& m = s.m;
     s.consumati.treno = true;
     controlla_orologio_e_partenza(s);
+    const int32_t da_velocita = s.indice_velocita, da_aderenza = s.indice_aderenza;
     do {
         if (m.cella_valida(s.indice_velocita)) scrivi_velocita(s);
         ++s.indice_velocita;
     } while (s.indice_velocita < m.ultima_cella - 2);
     do scrivi_aderenza(s);
     while (s.indice_aderenza < m.ultima_cella - 2);
+    annota_profilo(m, s.autore_velocita, bersaglio::velocita, da_velocita, s.indice_velocita);
+    annota_profilo(m, s.autore_aderenza, bersaglio::aderenza, da_aderenza, s.indice_aderenza);
     for (int riga = riga_progressiva_tre; riga <= riga_progressiva_uno; ++riga) {
         const voce& v = riga_tabella(m, riga);
         if (v.valore1 % 50 != 0 || v.valore2 % 50 != 0) {
@@ -364,6 +387,7 @@ void carica_treno(stato_caricamento& s, const sorgente& treno) {
     }
     s.indice_velocita = 0;
     s.indice_aderenza = 0;
+    s.autore_velocita = s.autore_aderenza = nessuna_registrazione;
     s.k = 1;
     ciclo_treno(s);
     fine_file_treno(s);

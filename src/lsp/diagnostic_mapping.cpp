@@ -21,7 +21,7 @@ nlohmann::json line_range(std::string_view text, size_t line) {
 }  // namespace
 
 nlohmann::json to_lsp_diagnostic(const diagnostica& d, const line_index& lines,
-                                 const std::optional<related_place>& related) {
+                                 const std::vector<related_place>& related) {
     const size_t line = d.riga > 0 ? static_cast<size_t>(d.riga - 1) : 0;
     nlohmann::json out;
     out["range"] = line_range(lines.line(line), line);
@@ -43,11 +43,13 @@ nlohmann::json to_lsp_diagnostic(const diagnostica& d, const line_index& lines,
     if (d.file.empty() && d.progressiva)
         message = "chainage " + std::to_string(*d.progressiva) + ": " + message;
     out["message"] = message;
-    if (related)
-        out["relatedInformation"] = nlohmann::json::array(
-            {{{"location",
-               {{"uri", related->uri}, {"range", line_range(related->text, related->line)}}},
-              {"message", related->message}}});
+    if (!related.empty()) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const related_place& r : related)
+            list.push_back({{"location", {{"uri", r.uri}, {"range", line_range(r.text, r.line)}}},
+                            {"message", r.message}});
+        out["relatedInformation"] = std::move(list);
+    }
     return out;
 }
 

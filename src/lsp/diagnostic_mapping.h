@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lsp/text_positions.h"
 #include "model/track_model.h"
@@ -24,6 +25,6 @@ struct related_place {
 // `lines` indexes the UTF-8 text of the file the diagnostic belongs to (the
 // editor's buffer, or the file on disk converted).
 nlohmann::json to_lsp_diagnostic(const diagnostica& d, const line_index& lines,
-                                 const std::optional<related_place>& related);
+                                 const std::vector<related_place>& related);
 
 }  // namespace binario::lsp

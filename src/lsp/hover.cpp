@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -6,7 +7,6 @@
 
 #include "common/clock_time.h"
 #include "common/windows_1252.h"
-#include "compiler/record_cells.h"
 #include "lsp/editor_features.h"
 #include "lsp/text_positions.h"
 #include "model/format_facts.h"
@@ -62,6 +62,8 @@ struct record_view {
     const record_kind& k;
     const record_line& l;
     const scenario_result* r;
+    uint8_t file;  // 1 the line file, 2 the train file
+    int32_t riga;  // its line, from 1
 
     // Field i as a number; 0 for a field the record lacks.
     int64_t n(size_t i) const { return i < l.numbers.size() ? l.numbers[i] : 0; }
@@ -69,7 +71,59 @@ struct record_view {
     const std::array<voce, numero_voci>* table() const {
         return r != nullptr ? &r->tabella : nullptr;
     }
+    // What the compile noted this record wrote; none before a compile. The compile
+    // places each write by its rules: the hover reads where they went.
+    std::vector<scrittura> writes() const {
+        std::vector<scrittura> out;
+        if (r == nullptr) return out;
+        const registro_provenienza& p = r->provenienza;
+        for (uint32_t i = 0; i < p.registrazioni.size(); ++i)
+            if (p.registrazioni[i].file == file && p.registrazioni[i].riga == riga)
+                p.per_scrittura(i, [&](const scrittura& w) { out.push_back(w); });
+        return out;
+    }
+    // The cells where it wrote `cosa` (the event `valore` only, when given).
+    std::vector<int64_t> cells(bersaglio cosa, int valore = -1) const {
+        std::vector<int64_t> out;
+        for (const scrittura& w : writes())
+            if (w.cosa == cosa && (valore < 0 || w.valore == valore))
+                for (int64_t c = w.da; c <= w.a; ++c) out.push_back(c);
+        return out;
+    }
 };
+
+std::string cell_list(const std::vector<int64_t>& cells) {
+    std::string s;
+    for (size_t i = 0; i < cells.size(); ++i) s += (i > 0 ? ", " : "") + number(cells[i]);
+    return s;
+}
+
+// A record as the provenance names it: "the signal at 12100 m (train file, line 30)".
+std::string record_words(const registrazione& g) {
+    return "the " + std::string(g.genere) + " at " + number(g.progressiva) + " m (" +
+           (g.file == 1 ? "line file" : "train file") + ", line " + number(g.riga) + ")";
+}
+
+// The cells of this record that a later record wrote again, and those where it
+// wrote over an earlier one.
+std::vector<std::string> overwrites(const record_view& v) {
+    std::vector<std::string> out;
+    if (v.r == nullptr) return out;
+    const registro_provenienza& p = v.r->provenienza;
+    const auto ours = [&](uint32_t i) {
+        return p.registrazioni[i].file == v.file && p.registrazioni[i].riga == v.riga;
+    };
+    for (const sovrascrittura& o : p.sovrascritture) {
+        const char* what = o.cosa == bersaglio::marca ? "approach mark" : "event";
+        if (ours(o.prima) && !ours(o.dopo))
+            out.push_back("cell " + number(o.cella) + ": its " + what + " is overwritten by " +
+                          record_words(p.registrazioni[o.dopo]));
+        else if (ours(o.dopo) && !ours(o.prima))
+            out.push_back("cell " + number(o.cella) + ": it overwrites the " + what + " of " +
+                          record_words(p.registrazioni[o.prima]));
+    }
+    return out;
+}
 
 // The line's settings in [generale]: all in table rows, none in the cells.
 reading read_line_settings(const record_view& v) {
@@ -156,7 +210,14 @@ reading read_profile(const record_view& v) {
         out.words = "Speed limit " + number(v.n(1)) + " km/h" + from;
     else
         out.words = "Adhesion " + number(v.n(1)) + " %" + from;
-    out.cells = {cella_profilo(v.n(0))};
+    // Its value holds in the cells up to the next record's: the first one stands for them.
+    for (const scrittura& w : v.writes())
+        if (w.cosa != bersaglio::voce) {
+            out.cells = {w.da};
+            out.compiled.push_back("cells " + number(w.da) + " to " + number(w.a) +
+                                   " take this value");
+            break;
+        }
     return out;
 }
 
@@ -183,7 +244,8 @@ reading read_tunnel(const record_view& v) {
                   last = static_cast<int64_t>(std::nearbyint(v.n(1) / 50.0 - 1));
     out.words = "Tunnel of type " + number(v.n(2)) + " from " + number(v.n(0)) + " m to " +
                 number(v.n(1)) + " m: cells " + number(first) + " to " + number(last) + ".";
-    out.cells = {first};
+    for (const scrittura& w : v.writes())
+        if (w.cosa == bersaglio::galleria) out.cells = {w.da};
     return out;
 }
 
@@ -192,7 +254,7 @@ reading read_speed_boards(const record_view& v) {
     out.words = "Maximum-speed boards at " + number(v.n(0)) + " m: left " + number(v.n(1)) + "/" +
                 number(v.n(2)) + "/" + number(v.n(3)) + " km/h, right " + number(v.n(5)) + "/" +
                 number(v.n(6)) + "/" + number(v.n(7)) + " km/h.";
-    out.cells = {cella_evento(v.n(0))};
+    out.cells = v.cells(bersaglio::evento);
     return out;
 }
 
@@ -201,8 +263,8 @@ reading read_direction_board(const record_view& v) {
     reading out;
     out.words =
         "Direction board at " + number(v.n(0)) + " m: \"" + windows_1252_to_utf8(v.l.text) + "\".";
-    const int64_t c = cella_evento(v.n(0));
-    out.cells = {c};
+    out.cells = v.cells(bersaglio::evento);
+    const int64_t c = out.cells.empty() ? -1 : out.cells.front();
     if (v.r && c >= 0 && c < static_cast<int64_t>(v.r->celle.size())) {
         const cella& z = v.r->celle[static_cast<size_t>(c)];
         if (z.evento == evento_cartello && z.dato1 > 0 && z.dato1 < numero_voci)
@@ -216,14 +278,12 @@ reading read_direction_board(const record_view& v) {
 reading read_signal(const record_view& v) {
     reading out;
     const int64_t c = cella_evento(v.n(0));
-    out.words =
-        "Signal at " + number(v.n(0)) + " m in cell " + number(c) + "; approach marks in cells ";
-    out.cells = {c};
-    for (int j = 1; j <= marche_segnale; ++j) {
-        out.words += (j > 1 ? ", " : "") + number(cella_marca_segnale(c, j));
-        out.cells.push_back(cella_marca_segnale(c, j));
-    }
+    out.words = "Signal at " + number(v.n(0)) + " m in cell " + number(c);
+    out.cells = v.cells(bersaglio::evento);
+    const std::vector<int64_t> marks = v.cells(bersaglio::marca);
+    if (!marks.empty()) out.words += "; approach marks in cells " + cell_list(marks);
     out.words += ".";
+    out.cells.insert(out.cells.end(), marks.begin(), marks.end());
     return out;
 }
 
@@ -233,14 +293,22 @@ reading read_slowdown(const record_view& v) {
     out.words = "Slowdown to " + number(v.n(1)) + " km/h from " + number(x) + " m over " +
                 number(v.n(2)) + " m: start board in cell " + number(s) + ", end board in cell " +
                 number(e);
-    if (ha_avviso_rallentamento(x)) {
-        const int64_t w = cella_avviso_rallentamento(x);
-        out.words += ", warning board in cell " + number(w);
-        out.cells = {w};
-    }
+    // Where the warning board and the approach steps went, the compile says.
+    const std::vector<int64_t> warning = v.cells(bersaglio::evento, evento_avviso_rallentamento);
+    const std::vector<int64_t> steps = v.cells(bersaglio::evento, evento_passo_avviso);
+    if (!warning.empty()) out.words += ", warning board in cell " + number(warning.front());
+    if (!steps.empty()) out.words += ", approach steps in cells " + cell_list(steps);
     out.words += ".";
-    out.cells.push_back(s);
-    out.cells.push_back(e);
+    if (v.r != nullptr && warning.empty() && !v.writes().empty())
+        out.words +=
+            " It has no warning board: the slowdown starts too close to the start of "
+            "the line.";
+    out.cells = warning;
+    for (int64_t c : v.cells(bersaglio::evento))
+        if (std::find(out.cells.begin(), out.cells.end(), c) == out.cells.end() &&
+            std::find(steps.begin(), steps.end(), c) == steps.end())
+            out.cells.push_back(c);
+    out.cells.insert(out.cells.end(), steps.begin(), steps.end());
     return out;
 }
 
@@ -248,12 +316,12 @@ reading read_code_mark(const record_view& v) {
     reading out;
     out.words = "Code mark at " + number(v.n(0)) + " m in cell " + number(cella_profilo(v.n(0))) +
                 (v.n(1) > 0 ? ", value " + number(v.n(1)) : std::string(", without value")) + ".";
-    out.cells = {cella_profilo(v.n(0))};
+    out.cells = v.cells(bersaglio::evento);
     return out;
 }
 
-// A station: its platform as the record gives it, and once compiled its table
-// row (found by chainage and name) and the cells that name that row.
+// A station: its platform as the record gives it, and once compiled the table
+// row and the cells it wrote.
 reading read_station(const record_view& v) {
     reading out;
     const int64_t p = v.n(0), type = v.n(1), length = v.n(2);
@@ -264,23 +332,21 @@ reading read_station(const record_view& v) {
                 number(type) + ", platform " + number(start) + " to " + number(end) + " m, stop " +
                 number(v.n(12)) + " s, departure " + orario_hms(v.n(13), v.n(14), v.n(15)) + ".";
     if (v.r == nullptr) return out;
-    for (int row = riga_prima_stazione; row < riga_primo_cartello; ++row) {
+    for (const int64_t row : v.cells(bersaglio::voce)) {
         const voce& z = v.r->tabella[static_cast<size_t>(row)];
-        if (z.valore3 != p || z.testo != v.l.text) continue;
         out.compiled.push_back("table row " + number(row) + ": type " + number(z.genere) +
                                ", platform " + number(z.valore1) + " to " + number(z.valore2) +
                                ", departure " + orario(z.codice) + ", stop " + number(z.ottetto2) +
                                " s");
-        for (size_t c = 0; c < v.r->celle.size(); ++c)
-            if (v.r->celle[c].evento == evento_stazione && v.r->celle[c].dato1 == row)
-                out.cells.push_back(static_cast<int64_t>(c));
-        break;
     }
+    out.cells = v.cells(bersaglio::evento);
+    for (int64_t c : v.cells(bersaglio::marca)) out.cells.push_back(c);
     return out;
 }
 
-reading read(const record_kind& k, const record_line& l, const scenario_result* r) {
-    const record_view v{k, l, r};
+reading read(const record_kind& k, const record_line& l, const scenario_result* r, uint8_t file,
+             int32_t riga) {
+    const record_view v{k, l, r, file, riga};
     switch (k.id) {
         case lunghezza:
         case progressiva_tre:
@@ -355,7 +421,11 @@ nlohmann::json hover_at(const document& doc, file_kind kind, size_t line, uint32
         value = keyword_text(*k);
         range = range_on(line, utf8_line, l.keyword_column, l.keyword_end);
     } else {
-        const reading rd = read(*k, l, compiled);
+        const auto file = static_cast<uint8_t>(kind == file_kind::line ? 1 : 2);
+        reading rd = read(*k, l, compiled, file, static_cast<int32_t>(line + 1));
+        const std::vector<std::string> over =
+            overwrites({*k, l, compiled, file, static_cast<int32_t>(line + 1)});
+        rd.compiled.insert(rd.compiled.end(), over.begin(), over.end());
         value = "**" + std::string(k->what) + "**";
         // The field under the cursor.
         for (size_t i = l.columns.size(); i-- > 0;) {

@@ -251,13 +251,11 @@ void language_server::publish(const scenario_pair& pair, const scenario_result& 
         // Faults of the steps after reading belong to no file: they go with the
         // train file, whose records they concern, or the line file when alone.
         const std::string& file = d.file.empty() ? targets.back().path : d.file;
-        std::optional<related_place> related;
-        if (auto taker = cell_taker(d, pair.line_path, result.line_text, pair.train_path,
-                                    result.train_text)) {
-            const bool in_line = taker->path == pair.line_path;
-            related = related_place{uri_for(taker->path), taker->line,
-                                    targets[in_line ? 0 : 1].lines.line(taker->line),
-                                    "the record that took the cell"};
+        std::vector<related_place> related;
+        for (const record_place& r : related_records(d, pair.line_path, pair.train_path)) {
+            const line_index& lines = targets[r.path == pair.line_path ? 0 : 1].lines;
+            if (r.line < lines.line_count())
+                related.push_back({uri_for(r.path), r.line, lines.line(r.line), r.message});
         }
         for (target& t : targets)
             if (t.path == file) t.list.push_back(to_lsp_diagnostic(d, t.lines, related));

@@ -1,10 +1,11 @@
-// For a fault of a record whose cell is already taken, the record that took it:
-// the editor shows it as the diagnostic's related location.
+// The other records a diagnostic concerns (the record that took a cell, the one
+// whose event or approach marks were overwritten), as the compile's provenance
+// names them: the editor shows them as the diagnostic's related locations.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/track_model.h"
 
@@ -13,13 +14,11 @@ namespace binario::lsp {
 struct record_place {
     std::string path;
     size_t line = 0;  // from 0
+    std::string message;
 };
 
-// `line_text` and `train_text` are the two files as compiled (UTF-8). nullopt
-// when the fault is of another kind, or no earlier record claims the cell (a
-// station mark or a tunnel, for instance).
-std::optional<record_place> cell_taker(const diagnostica& d, const std::string& line_path,
-                                       const std::string& line_text, const std::string& train_path,
-                                       const std::string& train_text);
+// Those of the diagnostic's related positions that lie in one of the two files.
+std::vector<record_place> related_records(const diagnostica& d, const std::string& line_path,
+                                          const std::string& train_path);
 
 }  // namespace binario::lsp

@@ -142,6 +142,7 @@ scenario_result check_scenario(const scenario_pair& pair, const document_store& 
     r.celle = std::move(c.model.celle);
     r.tabella = c.model.tabella;
     r.ultima_cella = c.model.ultima_cella;
+    r.provenienza = std::move(c.model.provenienza);
     // Ranges are counted on the text the editor shows: its own for an open buffer.
     const auto shown = [&](const std::string& path) {
         const document* d = path.empty() ? nullptr : docs.find_path(path);

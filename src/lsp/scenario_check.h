@@ -39,6 +39,8 @@ struct scenario_result {
     std::vector<cella> celle;
     std::array<voce, numero_voci> tabella{};
     int32_t ultima_cella = 0;
+    // What each record wrote (file 1 the line file, 2 the train file).
+    registro_provenienza provenienza;
     // The two texts as compiled, in UTF-8 (for the ranges of the diagnostics).
     std::string line_text;
     std::string train_text;

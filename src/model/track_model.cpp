@@ -4,6 +4,12 @@
 
 namespace binario {
 
+const registrazione* registro_provenienza::del_record(uint8_t file, int32_t riga) const {
+    for (const registrazione& r : registrazioni)
+        if (r.file == file && r.riga == riga) return &r;
+    return nullptr;
+}
+
 bool avviso_attivo(const modello& m, const char* nome) {
     if (!m.regole.avvisi) return false;
     for (const std::string& n : m.regole.spenti)

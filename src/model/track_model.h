@@ -49,6 +49,14 @@ struct voce {
     int32_t codice = 0;
 };
 
+// Another record a diagnostic concerns: the one whose event or marks were
+// overwritten, the one that took a cell. Shown by the language server, never printed.
+struct posizione_correlata {
+    std::string file;  // source file name, as diagnostica::file
+    int32_t riga = 0;
+    std::string messaggio;  // short English message
+};
+
 // One fault, warning or note found while compiling, in the order found.
 struct diagnostica {
     bool avviso = false;                 // a warning or a note: changes nothing in the compile
@@ -61,6 +69,7 @@ struct diagnostica {
     bool dopo_arresto = false;           // found after the error that stopped the load
     const char* nome = "";               // stable name of a warning or note, "" for faults
     int32_t colonna = 0;                 // column in that line (characters, from 1), 0 when none
+    std::vector<posizione_correlata> correlate;  // the other records it concerns
 };
 
 // What is kept of the diagnostics. Past `massimo` kept ones, further warnings and
@@ -81,20 +90,91 @@ struct conteggio_diagnostiche {
     int64_t note_omesse = 0;
 };
 
-// Which record wrote a cell's event, and which one its approach mark, for messages
-// about a later conflict or overwrite. Kept beside the cells, never written to the
-// compiled files.
-struct origine_evento {
+// Provenance: what each record of the description files wrote into the model, and
+// which later record overwrote what. Kept beside the cells for the messages about a
+// conflict and for the tools that explain a compile (hover, related records, the
+// view's labels); never written to the compiled files.
+//
+// What a write reached. Cells, table rows, tunnel entries and plan metres are
+// indices of their own arrays.
+enum class bersaglio : uint8_t {
+    evento,      // a cell's event
+    marca,       // a cell's approach mark
+    velocita,    // the speed limit of a range of cells
+    pendenza,    // the gradient of a range of cells
+    aderenza,    // the adhesion of a range of cells
+    galleria,    // the tunnel mark of a range of cells
+    voce,        // a table row
+    gallerie,    // an entry of inizio_gallerie / fine_gallerie
+    planimetria  // the metres of the plan a curve shapes
+};
+
+// One record that wrote something: where it stands and what it is.
+struct registrazione {
     int32_t riga = 0;         // line of the record in its file
-    int32_t progressiva = 0;  // the record's first number
-    uint8_t file = 0;         // 0 unknown, 1 the line file, 2 the train file
-    uint8_t evento = 0;       // the event it wrote
-    // The approach mark (`marca`): a signal's or a station's record wrote it.
-    enum class autore : uint8_t { nessuno, segnale, stazione };
-    autore marca_di = autore::nessuno;
-    uint8_t marca_file = 0;
-    int32_t marca_riga = 0;
-    int32_t marca_progressiva = 0;
+    int32_t colonna = 0;      // column of its keyword (characters, from 1), 0 when not known
+    int32_t progressiva = 0;  // the record's first number (its chainage)
+    uint8_t file = 0;         // 1 the line file, 2 the train file
+    const char* genere = "";  // what the record is, as the loader names it ("signal")
+};
+
+// One write of a record: a range da..a (both included) of what it reached, with
+// the value written where one code says it (the event, the mark).
+struct scrittura {
+    uint32_t registrazione = 0;  // index into registrazioni
+    int32_t da = 0;
+    int32_t a = 0;
+    bersaglio cosa = bersaglio::evento;
+    uint8_t valore = 0;
+};
+
+// A cell's event or mark that a record wrote where another one had written.
+struct sovrascrittura {
+    int32_t cella = 0;
+    bersaglio cosa = bersaglio::evento;
+    uint32_t prima = 0;  // the earlier record (index into registrazioni)
+    uint32_t dopo = 0;   // the later one
+};
+
+constexpr uint32_t nessuna_registrazione = UINT32_MAX;
+
+struct registro_provenienza {
+    std::vector<registrazione> registrazioni;  // in the order they first wrote
+    std::vector<scrittura> scritture;          // in the order written
+    std::vector<sovrascrittura> sovrascritture;
+    // The last writer of each cell's event and mark (index into registrazioni,
+    // nessuna_registrazione when none); same indices as celle. They say again what
+    // scritture say, for the lookups that a compile makes at every conflict.
+    std::vector<uint32_t> autore_evento;
+    std::vector<uint32_t> autore_marca;
+    // The record being read: its registrazione is made at its first write.
+    bool record_aperto = false;
+    int32_t colonna_corrente = 0;  // the column of the keyword being read
+
+    // The writer of cell c's event or mark, or nullptr.
+    const registrazione* autore(bersaglio cosa, int64_t c) const {
+        const std::vector<uint32_t>& v = cosa == bersaglio::marca ? autore_marca : autore_evento;
+        if (c < 0 || c >= static_cast<int64_t>(v.size())) return nullptr;
+        const uint32_t r = v[static_cast<size_t>(c)];
+        return r == nessuna_registrazione ? nullptr : &registrazioni[r];
+    }
+    // The registrazione of a record at a file's line, or nullptr when it wrote nothing.
+    const registrazione* del_record(uint8_t file, int32_t riga) const;
+    uint32_t indice(const registrazione& r) const {
+        return static_cast<uint32_t>(&r - registrazioni.data());
+    }
+    // Calls f(scrittura) for each write of registrazione r.
+    template <class F>
+    void per_scrittura(uint32_t r, F&& f) const {
+        for (const scrittura& w : scritture)
+            if (w.registrazione == r) f(w);
+    }
+    // Sizes the per-cell writers to n cells, none known.
+    void dimensiona(size_t n) {
+        autore_evento.assign(n, nessuna_registrazione);
+        autore_marca.assign(n, nessuna_registrazione);
+    }
+    void svuota() { *this = registro_provenienza{}; }
 };
 
 constexpr int massimo_gallerie = 80;
@@ -132,8 +212,8 @@ struct modello {
     // line length checks its records against it. Lowered only by tools that
     // explore short lines, where each input must cost little.
     int32_t lunghezza_massima = 1000000;
-    // Who wrote each cell's event (same indices as celle), and the two files' names.
-    std::vector<origine_evento> origini;
+    // What each record wrote, and the two files' names (1 line, 2 train).
+    registro_provenienza provenienza;
     std::array<std::string, 3> nomi_file{};
     uint8_t file_corrente = 0;
     // Where the record being read comes from, for the diagnostics.

@@ -7,9 +7,15 @@ std::optional<int64_t> progressiva_diagnostica(const modello& m, const diagnosti
     if (d.riga <= 0 || d.file.empty()) return std::nullopt;
     for (uint8_t f = 1; f < m.nomi_file.size(); ++f) {
         if (m.nomi_file[f] != d.file) continue;
-        for (const origine_evento& o : m.origini) {
-            if (o.file == f && o.riga == d.riga && o.evento != 0) return o.progressiva;
-            if (o.marca_file == f && o.marca_riga == d.riga) return o.marca_progressiva;
+        // The record that wrote a cell's event or approach mark, in the cells' order.
+        const registro_provenienza& p = m.provenienza;
+        const auto di_qui = [&](uint32_t r) {
+            return r != nessuna_registrazione && p.registrazioni[r].file == f &&
+                   p.registrazioni[r].riga == d.riga;
+        };
+        for (size_t c = 0; c < p.autore_evento.size(); ++c) {
+            if (di_qui(p.autore_evento[c])) return p.registrazioni[p.autore_evento[c]].progressiva;
+            if (di_qui(p.autore_marca[c])) return p.registrazioni[p.autore_marca[c]].progressiva;
         }
     }
     return std::nullopt;

@@ -164,9 +164,10 @@ nlohmann::json dati_pagina(const ingresso_pagina& in) {
         campi.push_back(kmh_di_velocita(x.velocita));
         campi.push_back(per_mille_di_pendenza(x.pendenza));
         celle[std::to_string(cella)] = std::move(campi);
-        if (in.origini == nullptr || cella >= static_cast<int64_t>(in.origini->size())) return;
-        const origine_evento& o = (*in.origini)[static_cast<size_t>(cella)];
-        const int r = lettore.indice(o.file, o.riga);
+        if (in.provenienza == nullptr) return;
+        const registrazione* o = in.provenienza->autore(bersaglio::evento, cella);
+        if (o == nullptr) return;
+        const int r = lettore.indice(o->file, o->riga);
         if (r >= 0) mark["rec"] = r;
     };
     auto cella_di = [](int64_t p) { return p / metri_cella + 1; };

@@ -30,10 +30,10 @@ struct diagnostica_pagina {
 
 struct ingresso_pagina {
     scenario_disegnabile scenario;
-    // From the description files: who wrote each cell's event (same indices as
-    // the cells), the two files' names in the model's numbering (1 line, 2 train)
+    // From the description files: what each record wrote (the view names the last
+    // writer of a mark's cell), the two files' names in the model's numbering (1 line, 2 train)
     // and their text. Empty from a compiled set.
-    const std::vector<origine_evento>* origini = nullptr;
+    const registro_provenienza* provenienza = nullptr;
     std::vector<file_sorgente> sorgenti;  // [0] line file, [1] train file
     std::vector<diagnostica_pagina> diagnostiche;
 };
