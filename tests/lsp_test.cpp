@@ -452,9 +452,11 @@ TEST_F(LspServer, OverwritesArePointedAtAndExplained) {
     }
     EXPECT_TRUE(vista) << dt->dump();
     // The warnings that concern no other record have none.
-    for (const json& e : *dt)
-        if (e.value("code", "") != "event-overwritten")
+    for (const json& e : *dt) {
+        if (e.value("code", "") != "event-overwritten") {
             EXPECT_FALSE(e.contains("relatedInformation")) << e.dump();
+        }
+    }
 
     auto hover = [&](int riga) {
         auto h = invia({richiesta(30, "textDocument/hover",

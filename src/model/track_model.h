@@ -69,7 +69,7 @@ struct diagnostica {
     bool dopo_arresto = false;           // found after the error that stopped the load
     const char* nome = "";               // stable name of a warning or note, "" for faults
     int32_t colonna = 0;                 // column in that line (characters, from 1), 0 when none
-    std::vector<posizione_correlata> correlate;  // the other records it concerns
+    std::vector<posizione_correlata> correlate{};  // the other records it concerns
 };
 
 // What is kept of the diagnostics. Past `massimo` kept ones, further warnings and
