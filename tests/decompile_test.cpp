@@ -192,6 +192,19 @@ TEST(Decompile, SetsThatOnlyUnusualRecordsGiveComeBackByteIdentical) {
          "rallentamento, 1240, 30, 333, 0, 1, 0\r\n"
          "rallentamento, 1510, 40, 100, 0, 1, 7\r\n"
          "rallentamento, 9000, 50, -700, 0, 0, 0\r\n"},
+        // A hand-written code mark where a slowdown's walk would put its own takes
+        // that cell, so the walk marks the cell before it and every later mark
+        // moves: with the compile's own value, and with a larger one that the marks
+        // before a signal ahead of a warning board then lower to it.
+        {"a hand code mark on a slowdown's walk", "",
+         "[rallentamenti]\r\nrallentamento, 5000, 60, 2000, 0, 0, 0\r\n"
+         "[codici]\r\nabbattimento, 5850, 180\r\n"},
+        {"a larger hand code mark on a walk, lowered before a signal",
+         "[cartelli]\r\nindicatori_vmax, 5850, 75, 80, 0, 1, 70, 0, 5, 2\r\n",
+         "[rallentamenti]\r\nrallentamento, 5000, 60, 2000, 0, 0, 0\r\n"
+         "rallentamento, 7700, 40, 500, 0, 0, 0\r\n"
+         "[segnali]\r\nsegnale, 5900, 1, 3, 1, 0, 2, 1, 0,0,0, 0\r\n"
+         "[codici]\r\nabbattimento, 5850, 197\r\n"},
     };
     for (const caso& c : casi) {
         const std::string linea = testa_linea + c.linea + "[fine]\r\n";

@@ -1132,8 +1132,14 @@ decompilazione decompila(const insieme_compilato& s, const std::string& linea,
         return s.celle.size();
     };
     // How far back a record may move the marks the compile places: a slowdown's
-    // walk marks every 8 cells and steps aside by one when a cell is taken.
+    // walk marks every 8 cells and steps aside by one when a cell is taken. And how
+    // far after: a rule that finds its cell taken marks one of the two cells before
+    // it (the walk, the marks before a signal, the windows before a start), so the
+    // record that took it lies up to two cells after the mark it moved down; its
+    // value may be the compile's own, or one that the marks before a signal later
+    // lower to it.
     constexpr size_t indietro_massimo = 16;
+    constexpr size_t avanti_massimo = 2;
     constexpr int giri_massimi = 400;
     for (int giro = 0; giro < giri_massimi; ++giro) {
         const modello m = compila_con(scelte);
@@ -1156,14 +1162,16 @@ decompilazione decompila(const insieme_compilato& s, const std::string& linea,
         const size_t scarto = primo_scarto(m);
         if (scarto >= s.celle.size()) break;
         // A mark the compile misses, or one more than the set has, may come from a
-        // hand-written mark a little before it that the compile happens to place
-        // too, but whose cell, taken by the record, moved the walk's marks after
-        // it. Of the set's marks that the compile places up to the first
-        // difference, and the first missing one, the record is the one whose
+        // hand-written mark near it that the compile happens to place too, but
+        // whose cell, taken by the record, moved the rule's mark and the walk's
+        // marks after it. Of the set's marks that the compile places around the
+        // first difference, and the first missing one, the record is the one whose
         // compile agrees the furthest (the missing one on a tie).
         std::vector<size_t> candidati;
         if (prima_mancante) candidati.push_back(*prima_mancante);
-        for (size_t c = scarto > indietro_massimo ? scarto - indietro_massimo : 0; c < scarto; ++c)
+        const size_t fine_candidati = std::min(scarto + avanti_massimo + 1, s.celle.size());
+        for (size_t c = scarto > indietro_massimo ? scarto - indietro_massimo : 0;
+             c < fine_candidati; ++c)
             if (marca_codice(s.celle[c]) && scelte.count(c) == 0 && marca_codice(m.celle[c]))
                 candidati.push_back(c);
         std::optional<size_t> migliore;
