@@ -199,6 +199,13 @@ TEST(Decompile, SetsThatOnlyUnusualRecordsGiveComeBackByteIdentical) {
         {"a hand code mark on a slowdown's walk", "",
          "[rallentamenti]\r\nrallentamento, 5000, 60, 2000, 0, 0, 0\r\n"
          "[codici]\r\nabbattimento, 5850, 180\r\n"},
+        // A start whose end fell into its own cell, before a slowdown whose start
+        // a station's mark took, with the same dato2 and dato3: the mark is the
+        // start of the end board after it, not the first one's end.
+        {"a slowdown start under a mark, after a start without an end", "",
+         "rallentamento, 9000, 60, 10, 1, 0, 0\r\n"
+         "rallentamento, 13000, 90, 200, 1, 0, 0\r\n"
+         "[stazioni]\r\nstazione, 13000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, C\r\n"},
         {"a larger hand code mark on a walk, lowered before a signal",
          "[cartelli]\r\nindicatori_vmax, 5850, 75, 80, 0, 1, 70, 0, 5, 2\r\n",
          "[rallentamenti]\r\nrallentamento, 5000, 60, 2000, 0, 0, 0\r\n"

@@ -772,9 +772,12 @@ void stazioni(std::string& out, const tabella_compilata& t, int righe_cartelli,
 // one after it, else before it), else with a station mark cell that kept those
 // values, else none (start and end share the cell). An end board left over had its
 // start under a station's mark. A slowdown with a board under a station's mark is
-// read before the stations (`prima`).
-void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
-                   coperture& cop, std::vector<std::string>& note) {
+// read before the stations (`prima`). No start takes a station mark cell of
+// `riservate` as its end; `contese` gets the station mark cells that a start took as
+// its end and that an end board left without a start could have had its start in.
+void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
+                            coperture& cop, std::vector<std::string>& note,
+                            const std::set<int64_t>& riservate, std::set<int64_t>& contese) {
     const int64_t n = static_cast<int64_t>(celle.size());
     std::vector<bool> usata(celle.size(), false);
     auto in = [&](int64_t c) -> const cella* {
@@ -854,7 +857,9 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
                    stessi(e, s);
         };
         const bool riconoscibile = s.dato2 != 0 || s.dato3 != 0;
-        auto coperta = [&](int64_t j) { return riconoscibile && coperta_come(j, s); };
+        auto coperta = [&](int64_t j) {
+            return riconoscibile && riservate.count(j) == 0 && coperta_come(j, s);
+        };
         const int64_t passo = avanti ? 1 : -1;
         int64_t ec = -1;
         for (int64_t j = sc + passo; in_vista && j >= 0 && j < n && ec < 0; j += passo)
@@ -909,6 +914,25 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     for (const auto& [ec, sc] : senza_inizio) inizio_coperto(ec, true);
     for (const auto& [ec, sc] : senza_inizio)
         if (sc < 0) inizio_coperto(ec, false);
+    // An end still without a start: the station mark cell, the nearest behind it
+    // first, that a start took as its end where this one's start could have been.
+    for (const auto& [fine, inizio] : senza_inizio) {
+        if (inizio >= 0) continue;
+        const int64_t ec = fine;
+        const cella& e = celle[static_cast<size_t>(ec)];
+        auto prima_di = [ec](int64_t a, int64_t b) {
+            return (a < ec) != (b < ec) ? a < ec : a < ec ? a > b : a < b;
+        };
+        std::optional<int64_t> conteso;
+        for (const auto& [s0, e0] : coppie) {
+            const cella* z = in(e0);
+            if (!z || z->evento != evento_stazione || riservate.count(e0) != 0 ||
+                z->dato2 != e.dato2 || z->dato3 != e.dato3)
+                continue;
+            if (!conteso || prima_di(e0, *conteso)) conteso = e0;
+        }
+        if (conteso) contese.insert(*conteso);
+    }
     for (auto& [sc, ec] : coppie) {
         if (ec >= 0) continue;
         prendi(sc, false, false, true);
@@ -921,6 +945,31 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
             continue;
         }
         scrivi(sc, ec, celle[static_cast<size_t>(ec)]);
+    }
+}
+
+// Slowdowns, as accoppia_rallentamenti pairs them. An end board shows a slowdown
+// whose start must have been somewhere, while a start can do without an end board
+// (its end fell into its own cell): a station mark cell that a start took as its
+// end, where an end board left without a start could have had its start, is kept
+// from the starts and the pairing runs again.
+void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
+                   coperture& cop, std::vector<std::string>& note) {
+    std::set<int64_t> riservate;
+    for (;;) {
+        std::string p, d;
+        coperture c = cop;
+        std::vector<std::string> nn = note;
+        std::set<int64_t> contese;
+        accoppia_rallentamenti(p, d, celle, c, nn, riservate, contese);
+        if (contese.empty()) {
+            prima += p;
+            dopo += d;
+            cop = std::move(c);
+            note = std::move(nn);
+            return;
+        }
+        riservate.insert(contese.begin(), contese.end());
     }
 }
 
