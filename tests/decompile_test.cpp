@@ -206,6 +206,14 @@ TEST(Decompile, SetsThatOnlyUnusualRecordsGiveComeBackByteIdentical) {
          "rallentamento, 9000, 60, 10, 1, 0, 0\r\n"
          "rallentamento, 13000, 90, 200, 1, 0, 0\r\n"
          "[stazioni]\r\nstazione, 13000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, C\r\n"},
+        // A start whose end a station's mark took, before a slowdown of the same
+        // values whose start a mark took: its warning board shows it, so the end
+        // board after it is its own, not the first one's.
+        {"a slowdown start under a mark that only its warning board shows", "",
+         "rallentamento, 8000, 60, 1000, 0, 0, 0\r\n"
+         "rallentamento, 13000, 60, 1000, 0, 0, 0\r\n"
+         "[stazioni]\r\nstazione, 9000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, C\r\n"
+         "stazione, 13000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, D\r\n"},
         {"a larger hand code mark on a walk, lowered before a signal",
          "[cartelli]\r\nindicatori_vmax, 5850, 75, 80, 0, 1, 70, 0, 5, 2\r\n",
          "[rallentamenti]\r\nrallentamento, 5000, 60, 2000, 0, 0, 0\r\n"

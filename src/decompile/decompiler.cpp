@@ -772,13 +772,27 @@ void stazioni(std::string& out, const tabella_compilata& t, int righe_cartelli,
 // one after it, else before it), else with a station mark cell that kept those
 // values, else none (start and end share the cell). An end board left over had its
 // start under a station's mark. A slowdown with a board under a station's mark is
-// read before the stations (`prima`). No start takes a station mark cell of
-// `riservate` as its end; `contese` gets the station mark cells that a start took as
-// its end and that an end board left without a start could have had its start in.
+// read before the stations (`prima`). `nuovi` gets what this pairing shows the next
+// one (see rallentamenti).
+struct vincoli_rallentamenti {
+    // Station mark cells that no start takes as its end.
+    std::set<int64_t> riservate;
+    // Starts under a station's mark that their warning boards show, with their values.
+    std::map<int64_t, cella> inizi_coperti;
+};
 void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
                             coperture& cop, std::vector<std::string>& note,
-                            const std::set<int64_t>& riservate, std::set<int64_t>& contese) {
+                            const vincoli_rallentamenti& vincoli, vincoli_rallentamenti& nuovi) {
     const int64_t n = static_cast<int64_t>(celle.size());
+    const std::set<int64_t>& riservate = vincoli.riservate;
+    // A start's values: its board's, or for one under a station's mark dato1 from its
+    // warning board and the rest from what the mark kept.
+    auto valori_di = [&](int64_t sc) {
+        const auto i = vincoli.inizi_coperti.find(sc);
+        return i != vincoli.inizi_coperti.end() ? i->second : celle[static_cast<size_t>(sc)];
+    };
+    for (const auto& [sc, v] : vincoli.inizi_coperti) cop.presa[static_cast<size_t>(sc)] = true;
+    std::set<int64_t> avvisi_scritti;  // the warning boards' cells of the records written
     std::vector<bool> usata(celle.size(), false);
     auto in = [&](int64_t c) -> const cella* {
         return c >= 0 && c < n ? &celle[static_cast<size_t>(c)] : nullptr;
@@ -819,6 +833,7 @@ void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::ve
         const bool avviso = ha_avviso_rallentamento(x);
         std::vector<int64_t> scritte{sc, ec};
         if (avviso) scritte.push_back(cella_avviso_rallentamento(x));
+        if (avviso) avvisi_scritti.insert(cella_avviso_rallentamento(x));
         // The approach steps hold 1 to 4 (and the same in dato2 when d_v is not 0).
         int f_ta = 0;
         bool passo_dato2 = false;
@@ -850,7 +865,7 @@ void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::ve
     // have taken theirs there, as a start whose end fell into its own cell has none.
     std::map<int64_t, int64_t> coppie;  // start cell: end cell, or -1
     auto prendi = [&](int64_t sc, bool avanti, bool in_vista = true, bool sotto_marca = true) {
-        const cella& s = celle[static_cast<size_t>(sc)];
+        const cella s = valori_di(sc);
         auto libera = [&](int64_t j) {
             const cella& e = celle[static_cast<size_t>(j)];
             return e.evento == evento_fine_rallentamento && !usata[static_cast<size_t>(j)] &&
@@ -874,7 +889,8 @@ void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::ve
         coppie[sc] = ec;
     };
     for (int64_t sc = n - 1; sc >= 0; --sc)
-        if (celle[static_cast<size_t>(sc)].evento == evento_inizio_rallentamento) {
+        if (celle[static_cast<size_t>(sc)].evento == evento_inizio_rallentamento ||
+            vincoli.inizi_coperti.count(sc) != 0) {
             coppie[sc] = -1;
             prendi(sc, true);
         }
@@ -882,7 +898,7 @@ void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::ve
         if (ec < 0) prendi(sc, false, true, false);
     // Written in the order of their starts; those still without an end after.
     for (const auto& [sc, ec] : coppie)
-        if (ec >= 0) scrivi(sc, ec, celle[static_cast<size_t>(sc)]);
+        if (ec >= 0) scrivi(sc, ec, valori_di(sc));
     // Ends left without a start had theirs under a station's mark: each takes the
     // nearest such start behind it whose warning board agrees, else any such start
     // behind it, the first end first; only the ends left then look ahead.
@@ -931,12 +947,12 @@ void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::ve
                 continue;
             if (!conteso || prima_di(e0, *conteso)) conteso = e0;
         }
-        if (conteso) contese.insert(*conteso);
+        if (conteso) nuovi.riservate.insert(*conteso);
     }
     for (auto& [sc, ec] : coppie) {
         if (ec >= 0) continue;
         prendi(sc, false, false, true);
-        scrivi(sc, ec >= 0 ? ec : sc, celle[static_cast<size_t>(sc)]);
+        scrivi(sc, ec >= 0 ? ec : sc, valori_di(sc));
     }
     for (const auto& [ec, sc] : senza_inizio) {
         if (sc < 0) {
@@ -946,30 +962,55 @@ void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::ve
         }
         scrivi(sc, ec, celle[static_cast<size_t>(ec)]);
     }
+    // A warning board that no record written gives had its start under a station's
+    // mark: the one whose chainage puts its board there, if it kept the board's dato2.
+    for (int64_t w = 0; w < n; ++w) {
+        const cella& b = celle[static_cast<size_t>(w)];
+        if (b.evento != evento_avviso_rallentamento || avvisi_scritti.count(w) != 0) continue;
+        for (int64_t sc = w + 1; sc < n; ++sc) {
+            const cella& z = celle[static_cast<size_t>(sc)];
+            const int64_t x = progressiva_evento(sc);
+            if (cella_avviso_rallentamento(x) > w) break;
+            if (!ha_avviso_rallentamento(x) || cella_avviso_rallentamento(x) != w ||
+                z.evento != evento_stazione || cop.presa[static_cast<size_t>(sc)] ||
+                z.dato2 != b.dato2 || z.dato4 != 0 || z.tempo != 0 ||
+                vincoli.inizi_coperti.count(sc) != 0)
+                continue;
+            cella inizio = z;
+            inizio.evento = evento_inizio_rallentamento;
+            inizio.dato1 = b.dato1;
+            nuovi.inizi_coperti[sc] = inizio;
+            break;
+        }
+    }
 }
 
-// Slowdowns, as accoppia_rallentamenti pairs them. An end board shows a slowdown
-// whose start must have been somewhere, while a start can do without an end board
-// (its end fell into its own cell): a station mark cell that a start took as its
-// end, where an end board left without a start could have had its start, is kept
-// from the starts and the pairing runs again.
+// Slowdowns, as accoppia_rallentamenti pairs them, again while a pairing shows
+// something it missed. An end board shows a slowdown whose start must have been
+// somewhere, while a start can do without an end board (its end fell into its own
+// cell): a station mark cell that a start took as its end, where an end board left
+// without a start could have had its start, is kept from the starts. A warning board
+// that no record gives shows a start under the mark its chainage points to, which
+// then takes its end like any start. A set whose slowdowns all come back is paired
+// once.
 void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
                    coperture& cop, std::vector<std::string>& note) {
-    std::set<int64_t> riservate;
+    vincoli_rallentamenti vincoli;
     for (;;) {
         std::string p, d;
         coperture c = cop;
         std::vector<std::string> nn = note;
-        std::set<int64_t> contese;
-        accoppia_rallentamenti(p, d, celle, c, nn, riservate, contese);
-        if (contese.empty()) {
+        vincoli_rallentamenti nuovi;
+        accoppia_rallentamenti(p, d, celle, c, nn, vincoli, nuovi);
+        if (nuovi.riservate.empty() && nuovi.inizi_coperti.empty()) {
             prima += p;
             dopo += d;
             cop = std::move(c);
             note = std::move(nn);
             return;
         }
-        riservate.insert(contese.begin(), contese.end());
+        vincoli.riservate.insert(nuovi.riservate.begin(), nuovi.riservate.end());
+        vincoli.inizi_coperti.insert(nuovi.inizi_coperti.begin(), nuovi.inizi_coperti.end());
     }
 }
 
