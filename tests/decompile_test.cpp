@@ -55,12 +55,14 @@ std::string andata_e_ritorno(const std::string& linea_txt, const std::string& tr
     if (e.identico != (ritorno.piano == originale.piano && ritorno.tabella == originale.tabella &&
                        ritorno.celle == originale.celle))
         guasto += "the check disagrees with the bytes; ";
-    // The recovered files warn of nothing the original files did not.
+    // The recovered files warn of nothing the original files did not, each compile
+    // keeping all its diagnostics.
     std::set<std::string> avvisi_originali;
-    for (const diagnostica& x : compila_testi(linea_txt, treno_txt, linea, treno, j).diagnostiche)
+    for (const diagnostica& x :
+         compila_testi(linea_txt, treno_txt, linea, treno, j, 0).diagnostiche)
         if (x.avviso) avvisi_originali.insert(x.nome);
     for (const diagnostica& x :
-         compila_testi(d.testo_linea, d.testo_treno, linea, treno, j).diagnostiche)
+         compila_testi(d.testo_linea, d.testo_treno, linea, treno, j, 0).diagnostiche)
         if (x.avviso && !avvisi_originali.count(x.nome))
             guasto += "a new warning " + std::string(x.nome) + ": " + x.messaggio + "; ";
     if (ritorno.piano != originale.piano) guasto += "plan bytes differ; ";
