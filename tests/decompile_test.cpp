@@ -189,6 +189,11 @@ TEST(Decompile, SetsThatOnlyUnusualRecordsGiveComeBackByteIdentical) {
          "montagna, 8000, 9000, 265\r\nmontagna, 12000, 12500, -3\r\n"
          "montagna, 15010, 16020, 17\r\n",
          ""},
+        {"a marked tunnel from before the line whose marks later events took",
+         "[montagne]\r\nmontagna, -50, 300, 265\r\n[cartelli]\r\n"
+         "indicatori_vmax, 50, 75, 80, 0, 1, 70, 0, 5, 2\r\n"
+         "indicatori_vmax, 250, 75, 80, 0, 1, 70, 0, 5, 2\r\n",
+         ""},
         {"slowdowns at any metre", "",
          "[rallentamenti]\r\nrallentamento, 4321, 65541, 777, 40000, 1, 65536\r\n"
          "rallentamento, 1240, 30, 333, 0, 1, 0\r\n"

@@ -409,11 +409,20 @@ std::vector<record_galleria> gallerie_da_marche(const std::vector<cella>& celle)
             }
         if (p >= 0) {
             const uint8_t t = tipo(a);
-            // Marked when its marks would fall only on marks or other events.
-            bool marcabile = t > 10;
-            for (int64_t c = p + 3; c <= q && marcabile; c += 4)
-                marcabile = evento(c) != evento_nessuno;
-            tipi.push_back({p * metri_cella, (q + 1) * metri_cella, tipo_scritto(t, marcabile)});
+            // Marked when its marks would fall only on marks or other events. A record
+            // from the line's first cell may start up to 3 cells before the line,
+            // which writes no more cells but moves its marks.
+            bool marcabile = false;
+            int64_t inizio = p;
+            for (int64_t prima = p; t > 10 && !marcabile && prima >= p - 3; --prima) {
+                if (prima < p && p != 0) break;
+                marcabile = true;
+                for (int64_t c = prima + 3; c <= q && marcabile; c += 4)
+                    marcabile = evento(c) != evento_nessuno;
+                if (marcabile) inizio = prima;
+            }
+            tipi.push_back(
+                {inizio * metri_cella, (q + 1) * metri_cella, tipo_scritto(t, marcabile)});
         }
         a = b + 1;
     }
