@@ -59,7 +59,9 @@ std::string prova_decompilazione_casuale(std::string_view dati) {
         return lo + static_cast<int64_t>(v % static_cast<uint64_t>(hi - lo + 1));
     });
     if (!scenario_valido(g)) return {};
-    const modello m = compila_testi(g.testo_linea, g.testo_treno, g.linea, g.treno, 1);
+    // Every diagnostic kept: past the compile's limit a warning of the original files
+    // would be missing from the names compared below.
+    const modello m = compila_testi(g.testo_linea, g.testo_treno, g.linea, g.treno, 1, 0);
     insieme_compilato s;
     s.tabella = m.tabella;
     s.celle = m.celle;
@@ -73,7 +75,7 @@ std::string prova_decompilazione_casuale(std::string_view dati) {
     for (const diagnostica& x : m.diagnostiche)
         if (x.avviso) avvisi.insert(x.nome);
     for (const diagnostica& x :
-         compila_testi(d.testo_linea, d.testo_treno, g.linea, g.treno, 1).diagnostiche)
+         compila_testi(d.testo_linea, d.testo_treno, g.linea, g.treno, 1, 0).diagnostiche)
         if (x.avviso && !avvisi.count(x.nome))
             return "the recovered files warn " + std::string(x.nome) + ": " + x.messaggio;
     return {};

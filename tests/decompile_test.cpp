@@ -55,12 +55,14 @@ std::string andata_e_ritorno(const std::string& linea_txt, const std::string& tr
     if (e.identico != (ritorno.piano == originale.piano && ritorno.tabella == originale.tabella &&
                        ritorno.celle == originale.celle))
         guasto += "the check disagrees with the bytes; ";
-    // The recovered files warn of nothing the original files did not.
+    // The recovered files warn of nothing the original files did not, each compile
+    // keeping all its diagnostics.
     std::set<std::string> avvisi_originali;
-    for (const diagnostica& x : compila_testi(linea_txt, treno_txt, linea, treno, j).diagnostiche)
+    for (const diagnostica& x :
+         compila_testi(linea_txt, treno_txt, linea, treno, j, 0).diagnostiche)
         if (x.avviso) avvisi_originali.insert(x.nome);
     for (const diagnostica& x :
-         compila_testi(d.testo_linea, d.testo_treno, linea, treno, j).diagnostiche)
+         compila_testi(d.testo_linea, d.testo_treno, linea, treno, j, 0).diagnostiche)
         if (x.avviso && !avvisi_originali.count(x.nome))
             guasto += "a new warning " + std::string(x.nome) + ": " + x.messaggio + "; ";
     if (ritorno.piano != originale.piano) guasto += "plan bytes differ; ";
@@ -187,11 +189,44 @@ TEST(Decompile, SetsThatOnlyUnusualRecordsGiveComeBackByteIdentical) {
          "montagna, 8000, 9000, 265\r\nmontagna, 12000, 12500, -3\r\n"
          "montagna, 15010, 16020, 17\r\n",
          ""},
+        {"a marked tunnel from before the line whose marks later events took",
+         "[montagne]\r\nmontagna, -50, 300, 265\r\n[cartelli]\r\n"
+         "indicatori_vmax, 50, 75, 80, 0, 1, 70, 0, 5, 2\r\n"
+         "indicatori_vmax, 250, 75, 80, 0, 1, 70, 0, 5, 2\r\n",
+         ""},
         {"slowdowns at any metre", "",
          "[rallentamenti]\r\nrallentamento, 4321, 65541, 777, 40000, 1, 65536\r\n"
          "rallentamento, 1240, 30, 333, 0, 1, 0\r\n"
          "rallentamento, 1510, 40, 100, 0, 1, 7\r\n"
          "rallentamento, 9000, 50, -700, 0, 0, 0\r\n"},
+        // A hand-written code mark where a slowdown's walk would put its own takes
+        // that cell, so the walk marks the cell before it and every later mark
+        // moves: with the compile's own value, and with a larger one that the marks
+        // before a signal ahead of a warning board then lower to it.
+        {"a hand code mark on a slowdown's walk", "",
+         "[rallentamenti]\r\nrallentamento, 5000, 60, 2000, 0, 0, 0\r\n"
+         "[codici]\r\nabbattimento, 5850, 180\r\n"},
+        // A start whose end fell into its own cell, before a slowdown whose start
+        // a station's mark took, with the same dato2 and dato3: the mark is the
+        // start of the end board after it, not the first one's end.
+        {"a slowdown start under a mark, after a start without an end", "",
+         "rallentamento, 9000, 60, 10, 1, 0, 0\r\n"
+         "rallentamento, 13000, 90, 200, 1, 0, 0\r\n"
+         "[stazioni]\r\nstazione, 13000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, C\r\n"},
+        // A start whose end a station's mark took, before a slowdown of the same
+        // values whose start a mark took: its warning board shows it, so the end
+        // board after it is its own, not the first one's.
+        {"a slowdown start under a mark that only its warning board shows", "",
+         "rallentamento, 8000, 60, 1000, 0, 0, 0\r\n"
+         "rallentamento, 13000, 60, 1000, 0, 0, 0\r\n"
+         "[stazioni]\r\nstazione, 9000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, C\r\n"
+         "stazione, 13000, 12, 200, 0,0,0, 0,0,0, 0,0,0, 30, 7,0,0, D\r\n"},
+        {"a larger hand code mark on a walk, lowered before a signal",
+         "[cartelli]\r\nindicatori_vmax, 5850, 75, 80, 0, 1, 70, 0, 5, 2\r\n",
+         "[rallentamenti]\r\nrallentamento, 5000, 60, 2000, 0, 0, 0\r\n"
+         "rallentamento, 7700, 40, 500, 0, 0, 0\r\n"
+         "[segnali]\r\nsegnale, 5900, 1, 3, 1, 0, 2, 1, 0,0,0, 0\r\n"
+         "[codici]\r\nabbattimento, 5850, 197\r\n"},
     };
     for (const caso& c : casi) {
         const std::string linea = testa_linea + c.linea + "[fine]\r\n";

@@ -409,11 +409,20 @@ std::vector<record_galleria> gallerie_da_marche(const std::vector<cella>& celle)
             }
         if (p >= 0) {
             const uint8_t t = tipo(a);
-            // Marked when its marks would fall only on marks or other events.
-            bool marcabile = t > 10;
-            for (int64_t c = p + 3; c <= q && marcabile; c += 4)
-                marcabile = evento(c) != evento_nessuno;
-            tipi.push_back({p * metri_cella, (q + 1) * metri_cella, tipo_scritto(t, marcabile)});
+            // Marked when its marks would fall only on marks or other events. A record
+            // from the line's first cell may start up to 3 cells before the line,
+            // which writes no more cells but moves its marks.
+            bool marcabile = false;
+            int64_t inizio = p;
+            for (int64_t prima = p; t > 10 && !marcabile && prima >= p - 3; --prima) {
+                if (prima < p && p != 0) break;
+                marcabile = true;
+                for (int64_t c = prima + 3; c <= q && marcabile; c += 4)
+                    marcabile = evento(c) != evento_nessuno;
+                if (marcabile) inizio = prima;
+            }
+            tipi.push_back(
+                {inizio * metri_cella, (q + 1) * metri_cella, tipo_scritto(t, marcabile)});
         }
         a = b + 1;
     }
@@ -772,10 +781,27 @@ void stazioni(std::string& out, const tabella_compilata& t, int righe_cartelli,
 // one after it, else before it), else with a station mark cell that kept those
 // values, else none (start and end share the cell). An end board left over had its
 // start under a station's mark. A slowdown with a board under a station's mark is
-// read before the stations (`prima`).
-void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
-                   coperture& cop, std::vector<std::string>& note) {
+// read before the stations (`prima`). `nuovi` gets what this pairing shows the next
+// one (see rallentamenti).
+struct vincoli_rallentamenti {
+    // Station mark cells that no start takes as its end.
+    std::set<int64_t> riservate;
+    // Starts under a station's mark that their warning boards show, with their values.
+    std::map<int64_t, cella> inizi_coperti;
+};
+void accoppia_rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
+                            coperture& cop, std::vector<std::string>& note,
+                            const vincoli_rallentamenti& vincoli, vincoli_rallentamenti& nuovi) {
     const int64_t n = static_cast<int64_t>(celle.size());
+    const std::set<int64_t>& riservate = vincoli.riservate;
+    // A start's values: its board's, or for one under a station's mark dato1 from its
+    // warning board and the rest from what the mark kept.
+    auto valori_di = [&](int64_t sc) {
+        const auto i = vincoli.inizi_coperti.find(sc);
+        return i != vincoli.inizi_coperti.end() ? i->second : celle[static_cast<size_t>(sc)];
+    };
+    for (const auto& [sc, v] : vincoli.inizi_coperti) cop.presa[static_cast<size_t>(sc)] = true;
+    std::set<int64_t> avvisi_scritti;  // the warning boards' cells of the records written
     std::vector<bool> usata(celle.size(), false);
     auto in = [&](int64_t c) -> const cella* {
         return c >= 0 && c < n ? &celle[static_cast<size_t>(c)] : nullptr;
@@ -816,6 +842,7 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
         const bool avviso = ha_avviso_rallentamento(x);
         std::vector<int64_t> scritte{sc, ec};
         if (avviso) scritte.push_back(cella_avviso_rallentamento(x));
+        if (avviso) avvisi_scritti.insert(cella_avviso_rallentamento(x));
         // The approach steps hold 1 to 4 (and the same in dato2 when d_v is not 0).
         int f_ta = 0;
         bool passo_dato2 = false;
@@ -847,14 +874,16 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     // have taken theirs there, as a start whose end fell into its own cell has none.
     std::map<int64_t, int64_t> coppie;  // start cell: end cell, or -1
     auto prendi = [&](int64_t sc, bool avanti, bool in_vista = true, bool sotto_marca = true) {
-        const cella& s = celle[static_cast<size_t>(sc)];
+        const cella s = valori_di(sc);
         auto libera = [&](int64_t j) {
             const cella& e = celle[static_cast<size_t>(j)];
             return e.evento == evento_fine_rallentamento && !usata[static_cast<size_t>(j)] &&
                    stessi(e, s);
         };
         const bool riconoscibile = s.dato2 != 0 || s.dato3 != 0;
-        auto coperta = [&](int64_t j) { return riconoscibile && coperta_come(j, s); };
+        auto coperta = [&](int64_t j) {
+            return riconoscibile && riservate.count(j) == 0 && coperta_come(j, s);
+        };
         const int64_t passo = avanti ? 1 : -1;
         int64_t ec = -1;
         for (int64_t j = sc + passo; in_vista && j >= 0 && j < n && ec < 0; j += passo)
@@ -869,7 +898,8 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
         coppie[sc] = ec;
     };
     for (int64_t sc = n - 1; sc >= 0; --sc)
-        if (celle[static_cast<size_t>(sc)].evento == evento_inizio_rallentamento) {
+        if (celle[static_cast<size_t>(sc)].evento == evento_inizio_rallentamento ||
+            vincoli.inizi_coperti.count(sc) != 0) {
             coppie[sc] = -1;
             prendi(sc, true);
         }
@@ -877,7 +907,7 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
         if (ec < 0) prendi(sc, false, true, false);
     // Written in the order of their starts; those still without an end after.
     for (const auto& [sc, ec] : coppie)
-        if (ec >= 0) scrivi(sc, ec, celle[static_cast<size_t>(sc)]);
+        if (ec >= 0) scrivi(sc, ec, valori_di(sc));
     // Ends left without a start had theirs under a station's mark: each takes the
     // nearest such start behind it whose warning board agrees, else any such start
     // behind it, the first end first; only the ends left then look ahead.
@@ -909,10 +939,29 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
     for (const auto& [ec, sc] : senza_inizio) inizio_coperto(ec, true);
     for (const auto& [ec, sc] : senza_inizio)
         if (sc < 0) inizio_coperto(ec, false);
+    // An end still without a start: the station mark cell, the nearest behind it
+    // first, that a start took as its end where this one's start could have been.
+    for (const auto& [fine, inizio] : senza_inizio) {
+        if (inizio >= 0) continue;
+        const int64_t ec = fine;
+        const cella& e = celle[static_cast<size_t>(ec)];
+        auto prima_di = [ec](int64_t a, int64_t b) {
+            return (a < ec) != (b < ec) ? a < ec : a < ec ? a > b : a < b;
+        };
+        std::optional<int64_t> conteso;
+        for (const auto& [s0, e0] : coppie) {
+            const cella* z = in(e0);
+            if (!z || z->evento != evento_stazione || riservate.count(e0) != 0 ||
+                z->dato2 != e.dato2 || z->dato3 != e.dato3)
+                continue;
+            if (!conteso || prima_di(e0, *conteso)) conteso = e0;
+        }
+        if (conteso) nuovi.riservate.insert(*conteso);
+    }
     for (auto& [sc, ec] : coppie) {
         if (ec >= 0) continue;
         prendi(sc, false, false, true);
-        scrivi(sc, ec >= 0 ? ec : sc, celle[static_cast<size_t>(sc)]);
+        scrivi(sc, ec >= 0 ? ec : sc, valori_di(sc));
     }
     for (const auto& [ec, sc] : senza_inizio) {
         if (sc < 0) {
@@ -921,6 +970,56 @@ void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cell
             continue;
         }
         scrivi(sc, ec, celle[static_cast<size_t>(ec)]);
+    }
+    // A warning board that no record written gives had its start under a station's
+    // mark: the one whose chainage puts its board there, if it kept the board's dato2.
+    for (int64_t w = 0; w < n; ++w) {
+        const cella& b = celle[static_cast<size_t>(w)];
+        if (b.evento != evento_avviso_rallentamento || avvisi_scritti.count(w) != 0) continue;
+        for (int64_t sc = w + 1; sc < n; ++sc) {
+            const cella& z = celle[static_cast<size_t>(sc)];
+            const int64_t x = progressiva_evento(sc);
+            if (cella_avviso_rallentamento(x) > w) break;
+            if (!ha_avviso_rallentamento(x) || cella_avviso_rallentamento(x) != w ||
+                z.evento != evento_stazione || cop.presa[static_cast<size_t>(sc)] ||
+                z.dato2 != b.dato2 || z.dato4 != 0 || z.tempo != 0 ||
+                vincoli.inizi_coperti.count(sc) != 0)
+                continue;
+            cella inizio = z;
+            inizio.evento = evento_inizio_rallentamento;
+            inizio.dato1 = b.dato1;
+            nuovi.inizi_coperti[sc] = inizio;
+            break;
+        }
+    }
+}
+
+// Slowdowns, as accoppia_rallentamenti pairs them, again while a pairing shows
+// something it missed. An end board shows a slowdown whose start must have been
+// somewhere, while a start can do without an end board (its end fell into its own
+// cell): a station mark cell that a start took as its end, where an end board left
+// without a start could have had its start, is kept from the starts. A warning board
+// that no record gives shows a start under the mark its chainage points to, which
+// then takes its end like any start. A set whose slowdowns all come back is paired
+// once.
+void rallentamenti(std::string& prima, std::string& dopo, const std::vector<cella>& celle,
+                   coperture& cop, std::vector<std::string>& note) {
+    vincoli_rallentamenti vincoli;
+    for (;;) {
+        std::string p, d;
+        coperture c = cop;
+        std::vector<std::string> nn = note;
+        vincoli_rallentamenti nuovi;
+        accoppia_rallentamenti(p, d, celle, c, nn, vincoli, nuovi);
+        if (nuovi.riservate.empty() && nuovi.inizi_coperti.empty()) {
+            prima += p;
+            dopo += d;
+            cop = std::move(c);
+            note = std::move(nn);
+            return;
+        }
+        vincoli.riservate.insert(nuovi.riservate.begin(), nuovi.riservate.end());
+        vincoli.inizi_coperti.insert(nuovi.inizi_coperti.begin(), nuovi.inizi_coperti.end());
     }
 }
 
@@ -1132,8 +1231,14 @@ decompilazione decompila(const insieme_compilato& s, const std::string& linea,
         return s.celle.size();
     };
     // How far back a record may move the marks the compile places: a slowdown's
-    // walk marks every 8 cells and steps aside by one when a cell is taken.
+    // walk marks every 8 cells and steps aside by one when a cell is taken. And how
+    // far after: a rule that finds its cell taken marks one of the two cells before
+    // it (the walk, the marks before a signal, the windows before a start), so the
+    // record that took it lies up to two cells after the mark it moved down; its
+    // value may be the compile's own, or one that the marks before a signal later
+    // lower to it.
     constexpr size_t indietro_massimo = 16;
+    constexpr size_t avanti_massimo = 2;
     constexpr int giri_massimi = 400;
     for (int giro = 0; giro < giri_massimi; ++giro) {
         const modello m = compila_con(scelte);
@@ -1156,14 +1261,16 @@ decompilazione decompila(const insieme_compilato& s, const std::string& linea,
         const size_t scarto = primo_scarto(m);
         if (scarto >= s.celle.size()) break;
         // A mark the compile misses, or one more than the set has, may come from a
-        // hand-written mark a little before it that the compile happens to place
-        // too, but whose cell, taken by the record, moved the walk's marks after
-        // it. Of the set's marks that the compile places up to the first
-        // difference, and the first missing one, the record is the one whose
+        // hand-written mark near it that the compile happens to place too, but
+        // whose cell, taken by the record, moved the rule's mark and the walk's
+        // marks after it. Of the set's marks that the compile places around the
+        // first difference, and the first missing one, the record is the one whose
         // compile agrees the furthest (the missing one on a tie).
         std::vector<size_t> candidati;
         if (prima_mancante) candidati.push_back(*prima_mancante);
-        for (size_t c = scarto > indietro_massimo ? scarto - indietro_massimo : 0; c < scarto; ++c)
+        const size_t fine_candidati = std::min(scarto + avanti_massimo + 1, s.celle.size());
+        for (size_t c = scarto > indietro_massimo ? scarto - indietro_massimo : 0;
+             c < fine_candidati; ++c)
             if (marca_codice(s.celle[c]) && scelte.count(c) == 0 && marca_codice(m.celle[c]))
                 candidati.push_back(c);
         std::optional<size_t> migliore;

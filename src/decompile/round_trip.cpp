@@ -14,7 +14,8 @@
 namespace binario {
 
 modello compila_testi(const std::string& testo_linea, const std::string& testo_treno,
-                      const std::string& linea, const std::string& treno, int32_t j) {
+                      const std::string& linea, const std::string& treno, int32_t j,
+                      size_t massimo_diagnostiche) {
     // Through the compile service, as every command compiles; it takes the names in
     // UTF-8 and puts them into the table in Windows-1252 again.
     compile_request r;
@@ -27,6 +28,7 @@ modello compila_testi(const std::string& testo_linea, const std::string& testo_t
     // follow from the bytes alone, and its check would cost each of these compiles
     // (the decompiler tries several) as long again on a long line.
     r.check_timetable = false;
+    r.diagnostics.massimo = massimo_diagnostiche;
     compile_result esito = compile_scenario(r);
     if (esito.failed_with(compile_fault::kind::refused)) {
         modello m;

@@ -29,9 +29,12 @@ constexpr size_t limite_differenze = 50;
 
 // The model the two texts compile to, as the compile would build it; j != 0 builds
 // the plan. Names as for the compiled files. Without the timetable's diagnostics,
-// which follow from the compiled bytes alone.
+// which follow from the compiled bytes alone. It keeps `massimo_diagnostiche`
+// diagnostics as the compile does (0: all of them, for a caller that compares the
+// warnings of two compiles).
 modello compila_testi(const std::string& testo_linea, const std::string& testo_treno,
-                      const std::string& linea, const std::string& treno, int32_t j);
+                      const std::string& linea, const std::string& treno, int32_t j,
+                      size_t massimo_diagnostiche = regole_diagnostiche{}.massimo);
 
 // Compiles the texts (with the plan when the set has one) and compares the three
 // files byte for byte; the differences are listed decoded.
