@@ -62,33 +62,33 @@ int esegui_example(const opzioni_example& o) {
     const std::string p_linea = percorso_in(o.cartella, nome_file_linea(linea_esempio));
     const std::string p_treno =
         percorso_in(o.cartella, nome_file_treno(linea_esempio, treno_esempio));
+    auto fallito = [&o](const file_fault& f) {
+        if (f.tipo == file_fault::kind::busy) {
+            std::fprintf(stderr, "binario example: '%s' is in use by another writer (--no-wait)\n",
+                         o.cartella.c_str());
+            return exit_busy;
+        }
+        std::fprintf(stderr, "binario example: %s\n", f.text().c_str());
+        return exit_io;
+    };
     opzioni_blocco b;
     b.attendi = o.attendi;
     const auto blocco = take_folder(o.cartella, b, {base_name(p_linea), base_name(p_treno)});
-    status<file_fault> esito = blocco.ok() ? status<file_fault>{} : blocco.fault();
-    if (esito.ok()) {
-        const std::vector<std::string> presenti = file_presenti(o.cartella);
-        if (!o.forza && !presenti.empty()) {
-            std::fprintf(stderr,
-                         "binario example: %s already %s; nothing was written (--force "
-                         "replaces %s)\n",
-                         elenco(presenti).c_str(), presenti.size() == 1 ? "exists" : "exist",
-                         presenti.size() == 1 ? "it" : "them");
-            return exit_exists;
-        }
-        // The two files as one set: both replaced, or neither.
-        const std::string linea = componi_righe(righe_linea());
-        const std::string treno = componi_righe(righe_treno());
-        esito = replace_file_set({{p_linea, linea}, {p_treno, treno}});
+    if (!blocco.ok()) return fallito(blocco.fault());
+    const std::vector<std::string> presenti = file_presenti(o.cartella);
+    if (!o.forza && !presenti.empty()) {
+        std::fprintf(stderr,
+                     "binario example: %s already %s; nothing was written (--force "
+                     "replaces %s)\n",
+                     elenco(presenti).c_str(), presenti.size() == 1 ? "exists" : "exist",
+                     presenti.size() == 1 ? "it" : "them");
+        return exit_exists;
     }
-    if (esito.ok()) return exit_ok;
-    if (esito.fault().tipo == file_fault::kind::busy) {
-        std::fprintf(stderr, "binario example: '%s' is in use by another writer (--no-wait)\n",
-                     o.cartella.c_str());
-        return exit_busy;
-    }
-    std::fprintf(stderr, "binario example: %s\n", esito.fault().text().c_str());
-    return exit_io;
+    // The two files as one set: both replaced, or neither.
+    const std::string linea = componi_righe(righe_linea());
+    const std::string treno = componi_righe(righe_treno());
+    const status<file_fault> scritto = replace_file_set({{p_linea, linea}, {p_treno, treno}});
+    return scritto.ok() ? exit_ok : fallito(scritto.fault());
 }
 
 }  // namespace

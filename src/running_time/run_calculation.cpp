@@ -19,20 +19,22 @@ namespace {
 // quotients differ in sign) are told apart: the result is the division's own.
 class quoziente_ricordato {
   public:
-    explicit quoziente_ricordato(double x) : x_(x), q_(x / 0.0) {}
+    explicit quoziente_ricordato(double x) : x_(x) {}
     double di(double y) {
         const uint64_t bit = std::bit_cast<uint64_t>(y);
-        if (bit != y_) {
+        if (!diviso_ || bit != y_) {
             y_ = bit;
             q_ = x_ / y;
+            diviso_ = true;
         }
         return q_;
     }
 
   private:
     double x_;
-    uint64_t y_ = 0;  // the bits of +0.0, whose quotient the constructor made
-    double q_;
+    uint64_t y_ = 0;  // the bits of the last divisor
+    double q_ = 0.0;
+    bool diviso_ = false;
 };
 
 }  // namespace
