@@ -75,7 +75,8 @@ TEST(RunCalculation, ATooSteepClimbIsReportedWhereTheTrainStalls) {
     ASSERT_TRUE(r.arresto);
     EXPECT_GT(*r.arresto, 1000);
     EXPECT_LT(*r.arresto, 2000);
-    EXPECT_TRUE(std::isfinite(r.limite_minimo));
+    // The bound still counts the metres past the stall.
+    EXPECT_EQ(r.limite_minimo, tempo_limite(t.limite));
 
     // A limit of 0 lets nothing through: no estimate, an infinite bound.
     tratto_marcia chiuso = piano_uniforme(500, 20);
@@ -118,6 +119,7 @@ TEST(RunCalculation, PropertiesOverRandomSections) {
         const fisica_marcia f{a0(caso), p(caso), b(caso)};
         const risultato_corsa r = corri_tratto(t, f, true);
         ASSERT_TRUE(r.stima);  // a0 > g x 40 per mille: no stall
+        EXPECT_EQ(r.limite_minimo, tempo_limite(t.limite));
         EXPECT_LE(r.limite_minimo, *r.stima);
         const std::vector<double>& obbedito = t.limite_treno.empty() ? t.limite : t.limite_treno;
         for (size_t i = 0; i < r.velocita.size(); ++i) {
@@ -417,7 +419,8 @@ TEST(RouteProfile, CurvatureOfAnyStretchIsThatOfTheWholeLine) {
 }
 
 // The sections run on two threads give the same run as on one, bit for bit, in
-// both directions and with a station off the line.
+// both directions and with a station off the line; and each the same as when it
+// is built and run alone, not in the memory of the sections before it.
 TEST(Timetable, TwoThreadsGiveTheSameRunAsOne) {
     percorso_marcia p;
     std::mt19937 caso(7);
@@ -451,6 +454,21 @@ TEST(Timetable, TwoThreadsGiveTheSameRunAsOne) {
     EXPECT_TRUE(uno.tratte[2].stima);                      // downward, on the line
     EXPECT_TRUE(std::isinf(uno.tratte[5].limite_minimo));  // to a station off the line
     EXPECT_EQ(uno.stima_totale, due.stima_totale);
+
+    const parametri_marcia d;
+    const fisica_marcia f{d.accelerazione, d.potenza_specifica, frenatura_da_massa_frenata(80)};
+    const int32_t coda = static_cast<int32_t>(4 * d.lunghezza_vettura);
+    for (size_t i = 0; i < 5; ++i) {  // the sections on the line: longer, shorter, downward
+        SCOPED_TRACE(i);
+        const risultato_corsa solo = corri_tratto(
+            tratto_da_percorso(p, p.fermate[i].progressiva, p.fermate[i + 1].progressiva,
+                               d.coefficiente_curve, coda),
+            f, true);
+        EXPECT_EQ(solo.limite_minimo, uno.tratte[i].limite_minimo);
+        EXPECT_EQ(solo.stima, uno.tratte[i].stima);
+        EXPECT_EQ(solo.velocita, uno.tratte[i].velocita);
+        EXPECT_EQ(solo.tempo, uno.tratte[i].tempo);
+    }
 }
 
 }  // namespace

@@ -134,20 +134,31 @@ percorso_marcia percorso_da_scenario(const std::vector<cella>& celle,
 tratto_marcia tratto_da_percorso(const percorso_marcia& p, int32_t da, int32_t a,
                                  double coefficiente_curve, int32_t coda) {
     tratto_marcia t;
+    appoggio_tratto appoggio;
+    tratto_da_percorso(p, da, a, coefficiente_curve, coda, t, appoggio);
+    return t;
+}
+
+void tratto_da_percorso(const percorso_marcia& p, int32_t da, int32_t a, double coefficiente_curve,
+                        int32_t coda, tratto_marcia& t, appoggio_tratto& appoggio) {
     const bool salita = a >= da;
     const size_t n = static_cast<size_t>(salita ? int64_t{a} - da : int64_t{da} - a);
+    // Every metre is written below: resizing clears nothing it need not.
     t.limite.resize(n);
     t.pendenza.resize(n);
     const int64_t metri = p.metri();
     // The metres the section covers, lowest first, with their curvature.
     const int64_t basso = salita ? int64_t{da} : int64_t{da} - static_cast<int64_t>(n);
-    std::vector<float> curve(n);
+    std::vector<float>& curve = appoggio.curve;
+    curve.resize(n);
     p.curvatura.copia(basso, basso + static_cast<int64_t>(n), curve.data());
     for (size_t i = 0; i < n;) {
         // The metre of line the train covers i metres after the start.
         const int64_t x = salita ? int64_t{da} + static_cast<int64_t>(i)
                                  : int64_t{da} - 1 - static_cast<int64_t>(i);
         if (x < 0 || x >= metri) {  // no limit: no train may pass
+            t.limite[i] = 0.0;
+            t.pendenza[i] = 0.0;
             ++i;
             continue;
         }
@@ -164,21 +175,23 @@ tratto_marcia tratto_da_percorso(const percorso_marcia& p, int32_t da, int32_t a
             t.pendenza[i] = g + coefficiente_curve * curve[k];
         }
     }
-    if (coda > 0) {
-        // The least limit over the train's length behind its head (within the
-        // section: the train starts there), by a sliding minimum.
-        t.limite_treno.resize(n);
-        // The candidates are finestra[testa] to finestra[fine - 1], limits increasing.
-        std::vector<size_t> finestra(n);
-        size_t testa = 0, fine = 0;
-        for (size_t i = 0; i < n; ++i) {
-            while (fine > testa && t.limite[finestra[fine - 1]] >= t.limite[i]) --fine;
-            finestra[fine++] = i;
-            if (finestra[testa] + static_cast<size_t>(coda) < i) ++testa;
-            t.limite_treno[i] = t.limite[finestra[testa]];
-        }
+    if (coda <= 0) {
+        t.limite_treno.clear();
+        return;
     }
-    return t;
+    // The least limit over the train's length behind its head (within the
+    // section: the train starts there), by a sliding minimum.
+    t.limite_treno.resize(n);
+    // The candidates are finestra[testa] to finestra[fine - 1], limits increasing.
+    std::vector<size_t>& finestra = appoggio.finestra;
+    finestra.resize(n);
+    size_t testa = 0, fine = 0;
+    for (size_t i = 0; i < n; ++i) {
+        while (fine > testa && t.limite[finestra[fine - 1]] >= t.limite[i]) --fine;
+        finestra[fine++] = i;
+        if (finestra[testa] + static_cast<size_t>(coda) < i) ++testa;
+        t.limite_treno[i] = t.limite[finestra[testa]];
+    }
 }
 
 }  // namespace binario

@@ -82,4 +82,17 @@ percorso_marcia percorso_da_scenario(const std::vector<cella>& celle,
 tratto_marcia tratto_da_percorso(const percorso_marcia& p, int32_t da, int32_t a,
                                  double coefficiente_curve, int32_t coda);
 
+// What building a section needs besides the section itself, kept by a caller
+// that builds one section after another so that each uses the memory of the one
+// before: fresh memory for every section of a long line costs the kernel more
+// page faults than the sections cost the processor.
+struct appoggio_tratto {
+    std::vector<float> curve;
+    std::vector<size_t> finestra;
+};
+
+// The same into `t`, whose memory it uses again, as that of `appoggio`.
+void tratto_da_percorso(const percorso_marcia& p, int32_t da, int32_t a, double coefficiente_curve,
+                        int32_t coda, tratto_marcia& t, appoggio_tratto& appoggio);
+
 }  // namespace binario

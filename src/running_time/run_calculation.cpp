@@ -50,6 +50,12 @@ double tempo_limite(const std::vector<double>& limite) {
 }
 
 risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, bool con_profilo) {
+    std::vector<double> indietro;
+    return corri_tratto(t, f, con_profilo, indietro);
+}
+
+risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, bool con_profilo,
+                             std::vector<double>& indietro) {
     risultato_corsa r;
     const size_t n = t.limite.size();
     for (size_t i = 0; i < n; ++i)
@@ -57,8 +63,10 @@ risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, boo
             r.limite_nullo = static_cast<int32_t>(i);
             break;
         }
-    r.limite_minimo = tempo_limite(t.limite);
-    if (r.limite_nullo) return r;
+    if (r.limite_nullo) {
+        r.limite_minimo = std::numeric_limits<double>::infinity();
+        return r;
+    }
 
     const std::vector<double>& obbedito = t.limite_treno.empty() ? t.limite : t.limite_treno;
     // The most point i may hold: the limits of the metres on either side of it.
@@ -68,7 +76,8 @@ risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, boo
     };
 
     // Backward: braking at b to the stand at the end and to every lower limit.
-    std::vector<double> indietro(n + 1, 0.0);
+    indietro.resize(n + 1);  // every point written below
+    indietro[n] = 0.0;
     const double due_b = 2.0 * f.frenatura;
     for (size_t i = n; i-- > 0;) {
         const double tetto_i = tetto(i);
@@ -88,8 +97,18 @@ risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, boo
     double avanti = 0.0;  // the forward pass at point i
     double prima = 0.0;   // the speed run at point i
     double tempo = 0.0;
-    quoziente_ricordato potenza_su(f.potenza_specifica), due_su(2.0);
+    // The bound, summed in the same loop: its sum and the run's time are two
+    // chains of additions that wait on nothing else, and side by side each
+    // runs in the other's latency. Metre by metre in the same order as
+    // tempo_limite, so the same sum.
+    double limite_minimo = 0.0;
+    quoziente_ricordato potenza_su(f.potenza_specifica), due_su(2.0), uno_su(1.0);
+    auto resto_del_limite = [&](size_t da) {
+        for (size_t k = da; k < n; ++k) limite_minimo += uno_su.di(t.limite[k]);
+        r.limite_minimo = limite_minimo;
+    };
     for (size_t i = 0; i < n; ++i) {
+        limite_minimo += uno_su.di(t.limite[i]);
         // min(a0, p / v), dividing only above the speed where power takes over.
         const double trazione = avanti * f.accelerazione <= f.potenza_specifica
                                     ? f.accelerazione
@@ -100,6 +119,7 @@ risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, boo
             r.arresto = static_cast<int32_t>(i + 1);
             r.velocita.clear();
             r.tempo.clear();
+            resto_del_limite(i + 1);
             return r;
         }
         const double tetto_i = tetto(i + 1);
@@ -113,6 +133,7 @@ risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, boo
             r.tempo[i + 1] = tempo;
         }
     }
+    r.limite_minimo = limite_minimo;
     r.stima = tempo;
     return r;
 }

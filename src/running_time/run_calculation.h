@@ -69,5 +69,9 @@ double tempo_limite(const std::vector<double>& limite);
 // point is the least of the two and of the limits on either side of it, and the
 // time of a metre is 2 / (v_i + v_i+1), exact for a constant acceleration.
 risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, bool con_profilo);
+// The same, with the backward pass kept in `indietro`, whose memory a caller
+// running section after section gives each of them again.
+risultato_corsa corri_tratto(const tratto_marcia& t, const fisica_marcia& f, bool con_profilo,
+                             std::vector<double>& indietro);
 
 }  // namespace binario

@@ -77,11 +77,17 @@ esito_orario calcola_orario(const percorso_marcia& p, const parametri_marcia& ri
     // The runs of the sections on the line, each on its own: they may run on two
     // threads, and are gathered in order below.
     std::vector<risultato_corsa> corse(tratte);
-    auto corri = [&](size_t i) {
+    // The memory of a thread's sections, used again by each.
+    struct lavoro {
+        tratto_marcia tratto;
+        appoggio_tratto appoggio;
+        std::vector<double> indietro;
+    };
+    auto corri = [&](size_t i, lavoro& l) {
         if (fuori_linea(i)) return;
-        const tratto_marcia tratto = tratto_da_percorso(
-            p, p.fermate[i].progressiva, p.fermate[i + 1].progressiva, u.coefficiente_curve, coda);
-        corse[i] = corri_tratto(tratto, f, con_profilo);
+        tratto_da_percorso(p, p.fermate[i].progressiva, p.fermate[i + 1].progressiva,
+                           u.coefficiente_curve, coda, l.tratto, l.appoggio);
+        corse[i] = corri_tratto(l.tratto, f, con_profilo, l.indietro);
     };
     if (fili <= 0) {
         int64_t lunghezza = 0;
@@ -97,7 +103,8 @@ esito_orario calcola_orario(const percorso_marcia& p, const parametri_marcia& ri
     std::atomic<size_t> prossima{0};
     std::exception_ptr guasto;
     auto lavora = [&] {
-        for (size_t i; (i = prossima.fetch_add(1)) < tratte;) corri(i);
+        lavoro l;
+        for (size_t i; (i = prossima.fetch_add(1)) < tratte;) corri(i, l);
     };
     std::thread altro;
     if (fili > 1 && tratte > 1) {
