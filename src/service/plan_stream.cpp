@@ -149,6 +149,11 @@ void scrittura_piano_anticipata::punti_pronti(const planimetria_metrica& piano, 
         consegna(std::move(*in_corso_));
         in_corso_.reset();
     }
+    // Every real computed: the loader's thread is free to go anywhere again. Held
+    // any longer, the threads it starts next would be held with it (a new thread
+    // takes its creator's processors): the timetable check's two took turns on
+    // one processor while the worker's stood idle once the file was written.
+    if (consegnati_ == ultimo_metro_ - 1) riunisci_processori();
 }
 
 void scrittura_piano_anticipata::consegna(lavoro l) {
