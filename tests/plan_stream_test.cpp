@@ -212,7 +212,7 @@ TEST(PianoAnticipato, AFolderThatRefusesFilesIsReportedOnceAndLeavesNothing) {
     EXPECT_TRUE(test::elenco(c.percorso()).empty());
 }
 
-TEST(PianoAnticipato, AnUnfinishedWriterRemovesItsFileAndGivesBackTheProcessors) {
+TEST(PianoAnticipato, TheProcessorsComeBackOnceThePlanIsComputedAndAnUnfinishedFileGoes) {
     // The writer pins threads to processors on Linux only.
 #ifndef _WIN32
     cpu_set_t prima;
@@ -227,6 +227,14 @@ TEST(PianoAnticipato, AnUnfinishedWriterRemovesItsFileAndGivesBackTheProcessors)
         scrittura_piano_anticipata anticipata(c.file(nome_file_piano("L")));
         compila_modello(m, 1, da_testo("l", linea_di(300000, "")), da_testo("t", "[generale]\r\n"),
                         &anticipata);
+#ifndef _WIN32
+        // Every real computed: the loader's thread may go anywhere again, and so
+        // may the threads it starts next.
+        cpu_set_t calcolato;
+        CPU_ZERO(&calcolato);
+        ASSERT_EQ(sched_getaffinity(0, sizeof calcolato, &calcolato), 0);
+        EXPECT_TRUE(CPU_EQUAL(&prima, &calcolato));
+#endif
         EXPECT_EQ(test::elenco(c.percorso()).size(), 1u);  // its temporary file
     }
     EXPECT_TRUE(test::elenco(c.percorso()).empty());
