@@ -8,7 +8,10 @@
 #                                   against copying its three compiled files;
 #                               print the median ratio (program / floor) with its
 #                               minimum and maximum, and the peak memory of each
-#                               program run (GNU time -v).
+#                               program run (GNU time -v); then each program again
+#                               against a second floor that also syncs the files
+#                               and the folder, as binario does
+#                               (binario_copia_durevole).
 #   bench/compare.sh --smoke    build the bench preset and run binario_bench once,
 #                               briefly, on the built-in scenario only (for CI).
 #
@@ -51,6 +54,7 @@ fi
 costruisci
 binario="$build/binario"
 genera="$build/bench/binario_genera"
+copia_durevole="$build/bench/binario_copia_durevole"
 
 lavoro="${BINARIO_COMPARE_DIR:-$build/compare}"
 rm -rf "$lavoro"
@@ -117,9 +121,12 @@ mkdir caldo_run
 echo "== one-shot run: $(ls caldo_run | wc -l) files, $(du -sb caldo_run | cut -f1) bytes"
 riga_run=$(coppie run "$(svuota vuota_run)" "'$binario' run --dir vuota_run" \
     "$(svuota vuota_copia)" "cp $(elenco caldo_run)vuota_copia/")
+riga_run_durevole=$(coppie run_durevole "$(svuota vuota_run)" "'$binario' run --dir vuota_run" \
+    "$(svuota vuota_copia)" "'$copia_durevole' $(elenco caldo_run)vuota_copia")
 rm -rf mem_run && mkdir mem_run
 mem_a=$(memoria "$binario" run --dir mem_run)
 risultati+=("one-shot run:     $riga_run, target <= 1.3; peak memory ${mem_a} MB")
+risultati+=("  against copying and syncing: $riga_run_durevole")
 
 # (b) The compile of a generated 1000 km scenario against copying its three files.
 if "$binario" --help | grep -qE '^ +compile '; then
@@ -130,9 +137,13 @@ if "$binario" --help | grep -qE '^ +compile '; then
     riga_compile=$(coppie compile "$(svuota vuota_compile)" \
         "'$binario' compile '${sorgenti[0]}' '${sorgenti[1]}' --out vuota_compile" \
         "$(svuota vuota_copia)" "cp $(elenco caldo_compile)vuota_copia/")
+    riga_compile_durevole=$(coppie compile_durevole "$(svuota vuota_compile)" \
+        "'$binario' compile '${sorgenti[0]}' '${sorgenti[1]}' --out vuota_compile" \
+        "$(svuota vuota_copia)" "'$copia_durevole' $(elenco caldo_compile)vuota_copia")
     rm -rf mem_compile && mkdir mem_compile
     mem_b=$(memoria "$binario" compile "${sorgenti[0]}" "${sorgenti[1]}" --out mem_compile)
     risultati+=("1000 km compile:  $riga_compile, target <= 1.3; peak memory ${mem_b} MB")
+    risultati+=("  against copying and syncing: $riga_compile_durevole")
 else
     risultati+=("1000 km compile:  skipped, this binario has no 'compile' command")
 fi
