@@ -212,13 +212,31 @@ TEST(PianoAnticipato, AFolderThatRefusesFilesIsReportedOnceAndLeavesNothing) {
     EXPECT_TRUE(test::elenco(c.percorso()).empty());
 }
 
-TEST(PianoAnticipato, TheProcessorsComeBackOnceThePlanIsComputedAndAnUnfinishedFileGoes) {
-    // The writer pins threads to processors on Linux only.
+// The processors this thread may run on. The writer holds threads to processors
+// on Linux only; elsewhere there is nothing to compare.
 #ifndef _WIN32
-    cpu_set_t prima;
-    CPU_ZERO(&prima);
-    ASSERT_EQ(sched_getaffinity(0, sizeof prima, &prima), 0);
+using processori = cpu_set_t;
+processori processori_di_questo_filo() {
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    EXPECT_EQ(sched_getaffinity(0, sizeof s, &s), 0);
+    return s;
+}
+bool stessi(const processori& a, const processori& b) {
+    return CPU_EQUAL(&a, &b);
+}
+#else
+struct processori {};
+processori processori_di_questo_filo() {
+    return {};
+}
+bool stessi(const processori&, const processori&) {
+    return true;
+}
 #endif
+
+TEST(PianoAnticipato, TheProcessorsComeBackOnceThePlanIsComputedAndAnUnfinishedFileGoes) {
+    const processori prima = processori_di_questo_filo();
     cartella_temporanea c;
     {
         modello m;
@@ -227,23 +245,13 @@ TEST(PianoAnticipato, TheProcessorsComeBackOnceThePlanIsComputedAndAnUnfinishedF
         scrittura_piano_anticipata anticipata(c.file(nome_file_piano("L")));
         compila_modello(m, 1, da_testo("l", linea_di(300000, "")), da_testo("t", "[generale]\r\n"),
                         &anticipata);
-#ifndef _WIN32
         // Every real computed: the loader's thread may go anywhere again, and so
         // may the threads it starts next.
-        cpu_set_t calcolato;
-        CPU_ZERO(&calcolato);
-        ASSERT_EQ(sched_getaffinity(0, sizeof calcolato, &calcolato), 0);
-        EXPECT_TRUE(CPU_EQUAL(&prima, &calcolato));
-#endif
+        EXPECT_TRUE(stessi(prima, processori_di_questo_filo()));
         EXPECT_EQ(test::elenco(c.percorso()).size(), 1u);  // its temporary file
     }
     EXPECT_TRUE(test::elenco(c.percorso()).empty());
-#ifndef _WIN32
-    cpu_set_t dopo;
-    CPU_ZERO(&dopo);
-    ASSERT_EQ(sched_getaffinity(0, sizeof dopo, &dopo), 0);
-    EXPECT_TRUE(CPU_EQUAL(&prima, &dopo));
-#endif
+    EXPECT_TRUE(stessi(prima, processori_di_questo_filo()));
 }
 
 }  // namespace
