@@ -412,10 +412,10 @@ std::vector<record_galleria> gallerie_da_marche(const std::vector<cella>& celle)
             // Marked when its marks would fall only on marks or other events. A record
             // from the line's first cell may start up to 3 cells before the line,
             // which writes no more cells but moves its marks.
+            const int64_t prima_possibile = p == 0 ? -3 : p;
             bool marcabile = false;
             int64_t inizio = p;
-            for (int64_t prima = p; t > 10 && !marcabile && prima >= p - 3; --prima) {
-                if (prima < p && p != 0) break;
+            for (int64_t prima = p; t > 10 && !marcabile && prima >= prima_possibile; --prima) {
                 marcabile = true;
                 for (int64_t c = prima + 3; c <= q && marcabile; c += 4)
                     marcabile = evento(c) != evento_nessuno;
