@@ -109,6 +109,10 @@ coppie() {
         "$(awk '{ print $1 / $2 }' "$nome.tempi" | sort -g | tail -1 | xargs printf '%.2f')"
 }
 
+# The files' own bytes: du -sb of the folder would add the folder's entry, whose
+# size depends on the file system (4096 on ext4, a few dozen on tmpfs).
+ottetti() { find "$1" -maxdepth 1 -type f -printf '%s\n' | awk '{ n += $1 } END { print n }'; }
+
 # Other work on the machine shows as noise in every figure: say how busy it is.
 carico() { cut -d' ' -f1 /proc/loadavg; }
 carico_iniziale=$(carico)
@@ -118,7 +122,7 @@ risultati=()
 # (a) The one-shot run of the built-in scenario against copying its six files.
 mkdir caldo_run
 "$binario" run --dir caldo_run 2>/dev/null
-echo "== one-shot run: $(ls caldo_run | wc -l) files, $(du -sb caldo_run | cut -f1) bytes"
+echo "== one-shot run: $(ls caldo_run | wc -l) files, $(ottetti caldo_run) bytes"
 riga_run=$(coppie run "$(svuota vuota_run)" "'$binario' run --dir vuota_run" \
     "$(svuota vuota_copia)" "cp $(elenco caldo_run)vuota_copia/")
 riga_run_durevole=$(coppie run_durevole "$(svuota vuota_run)" "'$binario' run --dir vuota_run" \
@@ -133,7 +137,7 @@ if "$binario" --help | grep -qE '^ +compile '; then
     mkdir sorgenti caldo_compile
     mapfile -t sorgenti < <("$genera" 1000000 sorgenti)
     "$binario" compile "${sorgenti[0]}" "${sorgenti[1]}" --out caldo_compile >/dev/null 2>&1
-    echo "== 1000 km compile: $(ls caldo_compile | wc -l) files, $(du -sb caldo_compile | cut -f1) bytes"
+    echo "== 1000 km compile: $(ls caldo_compile | wc -l) files, $(ottetti caldo_compile) bytes"
     riga_compile=$(coppie compile "$(svuota vuota_compile)" \
         "'$binario' compile '${sorgenti[0]}' '${sorgenti[1]}' --out vuota_compile" \
         "$(svuota vuota_copia)" "cp $(elenco caldo_compile)vuota_copia/")
