@@ -1,7 +1,8 @@
-// The plan file written while the plan is computed: for every shape of plan it
-// holds the same bytes as the ordinary writer's; when it cannot be used (a plan of
-// another shape, a failing write) the ordinary writer takes over and no temporary
-// file is left; and the loader's thread gets its processors back.
+// The plan file written while the plan is computed, by a worker or for a short
+// plan by the loader's thread: for every shape of plan it holds the same bytes as
+// the ordinary writer's; when it cannot be used (a plan of another shape, a
+// failing write) the ordinary writer takes over and no temporary file is left; and
+// the loader's thread gets its processors back.
 #include "service/plan_stream.h"
 
 #include <gtest/gtest.h>
@@ -155,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         forma_piano{"one_point_past_a_range", linea_di(16384 * 8 - 7000 + 2, ""), true, true},
         forma_piano{"one_point_short_of_a_range", linea_di(16384 * 9 - 7000, ""), true, true},
         forma_piano{"ends_on_a_range", linea_di(16384 * 9 - 7000 + 1, ""), true, true},
-        // Shorter than the streamed writer takes: written the ordinary way.
-        forma_piano{"short_line", linea_di(0, ""), false, false},
+        // Short enough for the loader's thread to write its ranges itself.
+        forma_piano{"shortest_line", linea_di(0, ""), true, true},
+        forma_piano{"short_line", linea_di(34000, "curvas3, 4000, 800\r\n"), true, true},
         // A curve past the plan's end computes the last two points: reals, not empty.
-        forma_piano{"curve_past_the_end", linea_di(20000, "curvad1, 20000, 9000\r\n"), false,
-                    false},
+        forma_piano{"curve_past_the_end", linea_di(20000, "curvad1, 20000, 9000\r\n"), false, true},
         forma_piano{"long_curve_past_the_end", linea_di(300000, "curvad1, 299000, 9000\r\n"), false,
                     true},
         // A fault stops the load half-way: the rest of the plan stays empty.
@@ -170,25 +171,33 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true}),
     [](const testing::TestParamInfo<forma_piano>& i) { return std::string(i.param.nome); });
 
+// A long line, written by the worker, and a short one, written by the loader's thread.
+const std::vector<int32_t> due_lunghezze = {300000, 34000};
+
 TEST(PianoAnticipato, AFailingWriteFallsBackToTheOrdinaryWriter) {
-    for (int da : {0, 1, 5}) {
-        operazioni_contate o;
-        o.pwritev_fallisce_da = da;
-        const esito_prova e = compila_e_scrivi(linea_di(300000, ""), o.ops());
-        EXPECT_EQ(e.file, tre_file) << da;
-        EXPECT_TRUE(e.piano == e.atteso) << da;
+    for (int32_t lunghezza : due_lunghezze) {
+        for (int da : {0, 1, 5}) {
+            operazioni_contate o;
+            o.pwritev_fallisce_da = da;
+            const esito_prova e = compila_e_scrivi(linea_di(lunghezza, ""), o.ops());
+            EXPECT_EQ(e.file, tre_file) << lunghezza << " " << da;
+            EXPECT_TRUE(e.piano == e.atteso) << lunghezza << " " << da;
+        }
     }
 }
 
 TEST(PianoAnticipato, ShortWritesAreCarriedOn) {
-    operazioni_contate o;
-    o.pwritev_massimo = 4099;  // not a multiple of an element or of a page
-    const esito_prova e = compila_e_scrivi(
-        linea_di(300000, "curvad6, 100, 300\r\ncurvas2, 70000, 90000\r\n"), o.ops());
-    EXPECT_EQ(e.file, tre_file);
-    EXPECT_TRUE(e.piano == e.atteso);
-    // The plan went through the streamed writer, in short writes.
-    EXPECT_GT(o.pwritev_chiamate, static_cast<int>(e.piano.size() / o.pwritev_massimo));
+    for (int32_t lunghezza : due_lunghezze) {
+        operazioni_contate o;
+        o.pwritev_massimo = 4099;  // not a multiple of an element or of a page
+        const esito_prova e = compila_e_scrivi(
+            linea_di(lunghezza, "curvad6, 100, 300\r\ncurvas2, 7000, 9000\r\n"), o.ops());
+        EXPECT_EQ(e.file, tre_file) << lunghezza;
+        EXPECT_TRUE(e.piano == e.atteso) << lunghezza;
+        // The plan went through the streamed writer, in short writes.
+        EXPECT_GT(o.pwritev_chiamate, static_cast<int>(e.piano.size() / o.pwritev_massimo))
+            << lunghezza;
+    }
 }
 
 TEST(PianoAnticipato, AFolderThatRefusesFilesIsReportedOnceAndLeavesNothing) {

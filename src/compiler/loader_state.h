@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiler/loader_warnings.h"
+#include "compiler/plan_progress.h"
 #include "compiler/scenario_loader.h"
 #include "formats/item_reader.h"
 #include "model/track_model.h"
@@ -48,6 +49,7 @@ struct stato_caricamento {
     int32_t indice_piano = 2;                             // next plan point
     ultimi_punti ultimi;                                  // the two plan points before indice_piano
     osservatore_piano* osservatore = nullptr;
+    int32_t passo_annuncio = metri_per_annuncio_usuali;  // or the observer's own
     // Where the reals of metres [da_spazio, a_spazio) go, when the observer takes them.
     char* spazio = nullptr;
     int32_t da_spazio = 0;

@@ -179,11 +179,6 @@ void pendenza(stato_caricamento& s) {
     s.autore_pendenza = registrazione_corrente(m, p, "gradient");
 }
 
-// The observer hears of final points each time the plan passes a multiple of this:
-// often enough to write the first points while the rest is computed, seldom
-// enough to cost nothing.
-constexpr int32_t passo_annuncio = 1 << 14;
-
 // Stores the plan file's bytes of reals [da, a) of a compact plan in the space the
 // observer gave for them, while computing them.
 void calcola_in_spazio(stato_caricamento& s, int32_t da, int32_t a, double c) {
@@ -196,7 +191,7 @@ void calcola_in_spazio(stato_caricamento& s, int32_t da, int32_t a, double c) {
 }
 
 // Computes plan points da to a - 1 (2 <= da, a <= the plan's last metre + 1, no
-// multiple of passo_annuncio strictly between them) from the two before them.
+// multiple of the announcement step strictly between them) from the two before them.
 // A plan with arrays stores them there; a compact plan records the run, and the
 // reals go to the observer's space.
 void calcola_punti(stato_caricamento& s, int32_t da, int32_t a, double c) {
@@ -220,7 +215,7 @@ void calcola_punti(stato_caricamento& s, int32_t da, int32_t a, double c) {
     const int32_t fine_file = piano.ultimo_metro - 1;
     if (da >= s.a_spazio && da < fine_file) {
         s.da_spazio = da;
-        s.a_spazio = std::min((da / passo_annuncio + 1) * passo_annuncio, fine_file);
+        s.a_spazio = std::min((da / s.passo_annuncio + 1) * s.passo_annuncio, fine_file);
         s.spazio = s.osservatore->spazio_reali(s.da_spazio, s.a_spazio);
     }
     const int32_t fine = s.spazio != nullptr && da < s.a_spazio ? std::min(a, s.a_spazio) : da;
@@ -231,7 +226,7 @@ void calcola_punti(stato_caricamento& s, int32_t da, int32_t a, double c) {
 // Computes points up to a - 1 from the plan index on.
 void estendi_piano(stato_caricamento& s, int32_t a, double c) {
     while (s.indice_piano < a) {
-        const int32_t segno = (s.indice_piano / passo_annuncio + 1) * passo_annuncio;
+        const int32_t segno = (s.indice_piano / s.passo_annuncio + 1) * s.passo_annuncio;
         const int32_t fine = std::min(a, segno);
         calcola_punti(s, s.indice_piano, fine, c);
         s.indice_piano = fine;
@@ -440,6 +435,10 @@ void tra_le_sezioni(stato_caricamento& s) {
         // take them, and the plan then keeps only how to compute them again.
         if (s.osservatore != nullptr && s.osservatore->prende_i_reali(m.lunghezza_estesa))
             m.planimetria.dimensiona(m.lunghezza_estesa, true);
+        if (s.osservatore != nullptr) {
+            const int32_t passo = s.osservatore->metri_per_annuncio();
+            if (passo >= 1 && passo <= metri_per_annuncio_massimi) s.passo_annuncio = passo;
+        }
         m.planimetria.assegna_intero(0, 0, 0);
         m.planimetria.assegna_intero(0, 1, 0);
         m.planimetria.assegna_intero(1, 0, 0);

@@ -22,10 +22,16 @@ namespace {
 constexpr long byte_testa = 2 * byte_elemento_intero;  // metres 0 and 1: integers
 constexpr long byte_coda = 2 * byte_elemento_vuoto;    // the last two metres: empty
 
-// Shorter plans are written the ordinary way, at the end: there a worker thread
-// costs more than it saves (the one-shot run of the built-in 34 km line took a
-// third longer with one).
-constexpr int32_t metri_minimi = 1 << 17;
+// Shorter plans are written by the loader's thread itself, each range as soon as
+// it is final: there a worker thread costs more than it saves (the one-shot run
+// of the built-in 34 km line took a third longer with one).
+constexpr int32_t metri_per_il_lavoratore = 1 << 17;
+
+// The metres of a range. A worker's ranges are long, so that it writes seldom and
+// the loader runs ahead; the loader's own writes use a buffer of 20 pages instead
+// of 80, which is most of what it saves against the ordinary writer.
+constexpr int32_t metri_con_lavoratore = 1 << 14;
+constexpr int32_t metri_senza_lavoratore = 1 << 12;
 
 // Range buffers, at most: one the loader fills while the worker writes the others,
 // and a loader ahead of the disk waits for one. They are used again and again, so
@@ -79,18 +85,25 @@ scrittura_piano_anticipata::~scrittura_piano_anticipata() {
 }
 
 bool scrittura_piano_anticipata::prende_i_reali(int32_t ultimo_metro) {
-    if (ultimo_metro < metri_minimi || ultimo_metro_ >= 0) return false;
+    if (ultimo_metro_ >= 0) return false;
     fd_ = crea_temporaneo_accanto(percorso_, ops_, temporaneo_);
     if (fd_ < 0) return false;
-    try {
-        lavoratore_ = std::thread(&scrittura_piano_anticipata::lavora, this);
-    } catch (const std::system_error&) {
-        chiudi_e_rimuovi();
-        return false;
+    if (ultimo_metro >= metri_per_il_lavoratore) {
+        try {
+            lavoratore_ = std::thread(&scrittura_piano_anticipata::lavora, this);
+        } catch (const std::system_error&) {
+            chiudi_e_rimuovi();
+            return false;
+        }
+        separa_processori();
     }
-    separa_processori();
     ultimo_metro_ = ultimo_metro;
     return true;
+}
+
+int32_t scrittura_piano_anticipata::metri_per_annuncio() const {
+    return ultimo_metro_ >= 0 && !lavoratore_.joinable() ? metri_senza_lavoratore
+                                                         : metri_con_lavoratore;
 }
 
 // The loader asks for the ranges one after the other, each once the one before is
@@ -157,6 +170,17 @@ void scrittura_piano_anticipata::punti_pronti(const planimetria_metrica& piano, 
 }
 
 void scrittura_piano_anticipata::consegna(lavoro l) {
+    if (!lavoratore_.joinable()) {
+        // A short plan: the loader's thread writes the range itself, and the
+        // buffer is there again for the next one.
+        std::vector<lavoro> lotto;
+        lotto.push_back(std::move(l));
+        const bool scritto = scrivi(lotto);
+        std::lock_guard<std::mutex> lk(mutex_);
+        if (!scritto) fallito_ = true;
+        liberi_.push_back(std::move(lotto.front().byte));
+        return;
+    }
     {
         std::lock_guard<std::mutex> lk(mutex_);
         coda_.push_back(std::move(l));
@@ -211,9 +235,13 @@ bool scrittura_piano_anticipata::scrivi(std::vector<lavoro>& lotto) {
         scrivi_in_posizione(ops_, fd_, std::move(y), py) != 0)
         return false;
     // The disk takes the ranges while the rest of the plan is computed: the sync
-    // before the file replaces the old one then waits for the last ones only.
-    start_writeback(fd_, px, byte);
-    start_writeback(fd_, py, byte);
+    // before the file replaces the old one then waits for the last ones only. A
+    // short plan's sync has little to wait for, and the loader's thread would make
+    // the calls itself (the one-shot run's 22 of them gave nothing on ext4).
+    if (lavoratore_.joinable()) {
+        start_writeback(fd_, px, byte);
+        start_writeback(fd_, py, byte);
+    }
     return true;
 }
 
@@ -236,7 +264,7 @@ bool scrittura_piano_anticipata::scrivi_estremi(const planimetria_metrica& p) {
 // The file holds the usual shape when the plan is seeded, its reals end at the
 // last metre but one, and every range of them has been handed over.
 std::optional<std::string> scrittura_piano_anticipata::completa(const planimetria_metrica& piano) {
-    bool pieno = !rifiutato_ && lavoratore_.joinable() && &piano == piano_ && piano.compatta &&
+    bool pieno = !rifiutato_ && ultimo_metro_ >= 0 && &piano == piano_ && piano.compatta &&
                  piano.ultimo_metro == ultimo_metro_ && piano.seminata &&
                  piano.reali_fino == ultimo_metro_ - 1 && !in_corso_ &&
                  consegnati_ == ultimo_metro_ - 1;

@@ -6,7 +6,10 @@
 // into a buffer the writer gives it, a range of points at a time, and a worker
 // thread writes each range that is final into a temporary file at its place, so
 // that the writing overlaps the computing. The plan itself is then kept compact,
-// without its points. Short plans are written the ordinary way, after the load.
+// without its points. A short plan's ranges are written by the loader's thread
+// itself, one small buffer used again and again: the plan's own arrays and the
+// ordinary writer's blocks, fresh memory that the kernel must fault in and zero,
+// cost more than the writes.
 //
 // The places follow from the usual shape of a compiled plan: integers at metres
 // 0 and 1, reals from metre 2 to the last metre but two, the last two empty.
@@ -46,6 +49,7 @@ class scrittura_piano_anticipata final : public osservatore_piano {
     scrittura_piano_anticipata& operator=(const scrittura_piano_anticipata&) = delete;
 
     bool prende_i_reali(int32_t ultimo_metro) override;
+    int32_t metri_per_annuncio() const override;
     char* spazio_reali(int32_t da, int32_t a) override;
     void punti_pronti(const planimetria_metrica& piano, int32_t fino) override;
 
