@@ -367,10 +367,12 @@ std::string compila(compilato& c, const sorgente& linea, const sorgente& treno, 
     } else {
         if (m.planimetria.ultimo_metro != m.lunghezza_estesa)
             return modo + "the plan ends at metre " + numero(m.planimetria.ultimo_metro);
+        // A load stopped before the profile records leaves the plan compact, all empty.
+        const planimetria_metrica piano = m.planimetria.materializzata();
         size_t attesi = 0;
-        for (tipo_valore t : m.planimetria.tipi)
+        for (tipo_valore t : piano.tipi)
             attesi += t == tipo_valore::vuoto ? 2 : t == tipo_valore::intero ? 4 : 10;
-        if (m.planimetria.tipi.size() != 2 * (static_cast<size_t>(m.lunghezza_estesa) + 1) ||
+        if (piano.tipi.size() != 2 * (static_cast<size_t>(m.lunghezza_estesa) + 1) ||
             c.piano.size() != attesi)
             return modo + "plan file of " + numero(static_cast<int64_t>(c.piano.size())) +
                    " bytes for its elements";

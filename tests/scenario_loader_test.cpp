@@ -12,6 +12,7 @@
 #include "compiler/plan_progress.h"
 #include "content/builtin_line.h"
 #include "content/builtin_train.h"
+#include "formats/compiled_files.h"
 #include "test_support.h"
 
 namespace binario {
@@ -590,6 +591,18 @@ TEST(ScenarioLoader, CurvePastThePlanEndStopsAtTheLastPoint) {
     caricato c = carica(linea_con("curvad1, 16000, 5000\r\n"), treno_con(""));
     EXPECT_EQ(c.m.errore_numero, 0);
     EXPECT_EQ(c.m.planimetria.tipo(17000, 0), tipo_valore::reale);
+}
+
+TEST(ScenarioLoader, ALoadStoppedBeforeTheProfilesLeavesAnAllEmptyPlan) {
+    // A fault in the general section, after the line length: the plan has its
+    // length, nothing of it is computed, and its file is all empty elements.
+    caricato c = carica("[generale]\r\nlunghezza percorso, 1000\r\nsfondo due, x\r\n[fine]\r\n",
+                        treno_con(""));
+    ASSERT_NE(c.m.errore_numero, 0);
+    const planimetria_metrica& p = c.m.planimetria;
+    ASSERT_EQ(p.ultimo_metro, c.m.lunghezza_estesa);
+    EXPECT_EQ(p.tipo(0, 0), tipo_valore::vuoto);
+    EXPECT_EQ(serializza_piano(c.m), std::string(2 * byte_elemento_vuoto * p.numero_metri(), '\0'));
 }
 
 TEST(ScenarioLoader, CurvePastPointOneMillionIs103) {

@@ -42,8 +42,11 @@ void leggi_lunghezza(stato_caricamento& s) {
     m.provenienza.dimensiona(m.celle.size());
     s.lunghezza = L;
     if (m.in_diagnosi) return;  // the plan is the stopped compile's
+    // All empty, and compact until the profile records begin, where an observer
+    // may take the reals: arrays made here would be dropped there, after the
+    // kernel had mapped and zeroed them (150 pages for the built-in line).
     if (m.compila_planimetria != 0)
-        m.planimetria.dimensiona(m.lunghezza_estesa);
+        m.planimetria.dimensiona(m.lunghezza_estesa, true);
     else
         m.planimetria.cancella();
 }
@@ -433,8 +436,10 @@ void tra_le_sezioni(stato_caricamento& s) {
     if (m.compila_planimetria != 0 && !m.in_diagnosi) {
         // The length is final: an observer that writes the reals as they come may
         // take them, and the plan then keeps only how to compute them again.
-        if (s.osservatore != nullptr && s.osservatore->prende_i_reali(m.lunghezza_estesa))
-            m.planimetria.dimensiona(m.lunghezza_estesa, true);
+        // Otherwise it gets its arrays now.
+        const bool presi =
+            s.osservatore != nullptr && s.osservatore->prende_i_reali(m.lunghezza_estesa);
+        m.planimetria.dimensiona(m.lunghezza_estesa, presi);
         if (s.osservatore != nullptr) {
             const int32_t passo = s.osservatore->metri_per_annuncio();
             if (passo >= 1 && passo <= metri_per_annuncio_massimi) s.passo_annuncio = passo;
