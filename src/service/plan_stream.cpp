@@ -88,10 +88,13 @@ bool scrittura_piano_anticipata::prende_i_reali(int32_t ultimo_metro) {
     if (ultimo_metro_ >= 0) return false;
     fd_ = crea_temporaneo_accanto(percorso_, ops_, temporaneo_);
     if (fd_ < 0) return false;
-    if (ultimo_metro >= metri_per_il_lavoratore) {
+    // Set before the worker starts: both threads read it.
+    con_lavoratore_ = ultimo_metro >= metri_per_il_lavoratore;
+    if (con_lavoratore_) {
         try {
             lavoratore_ = std::thread(&scrittura_piano_anticipata::lavora, this);
         } catch (const std::system_error&) {
+            con_lavoratore_ = false;
             chiudi_e_rimuovi();
             return false;
         }
@@ -102,8 +105,7 @@ bool scrittura_piano_anticipata::prende_i_reali(int32_t ultimo_metro) {
 }
 
 int32_t scrittura_piano_anticipata::metri_per_annuncio() const {
-    return ultimo_metro_ >= 0 && !lavoratore_.joinable() ? metri_senza_lavoratore
-                                                         : metri_con_lavoratore;
+    return ultimo_metro_ >= 0 && !con_lavoratore_ ? metri_senza_lavoratore : metri_con_lavoratore;
 }
 
 // The loader asks for the ranges one after the other, each once the one before is
@@ -170,7 +172,7 @@ void scrittura_piano_anticipata::punti_pronti(const planimetria_metrica& piano, 
 }
 
 void scrittura_piano_anticipata::consegna(lavoro l) {
-    if (!lavoratore_.joinable()) {
+    if (!con_lavoratore_) {
         // A short plan: the loader's thread writes the range itself, and the
         // buffer is there again for the next one.
         std::vector<lavoro> lotto;
@@ -238,7 +240,7 @@ bool scrittura_piano_anticipata::scrivi(std::vector<lavoro>& lotto) {
     // before the file replaces the old one then waits for the last ones only. A
     // short plan's sync has little to wait for, and the loader's thread would make
     // the calls itself (the one-shot run's 22 of them gave nothing on ext4).
-    if (lavoratore_.joinable()) {
+    if (con_lavoratore_) {
         start_writeback(fd_, px, byte);
         start_writeback(fd_, py, byte);
     }

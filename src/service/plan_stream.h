@@ -91,6 +91,7 @@ class scrittura_piano_anticipata final : public osservatore_piano {
 
     // The loader's side.
     int32_t ultimo_metro_ = -1;                   // the plan's, once its reals are taken
+    bool con_lavoratore_ = false;                 // a worker writes the ranges
     const planimetria_metrica* piano_ = nullptr;  // set by the first announcement
     std::optional<lavoro> in_corso_;              // the range the loader is filling
     int32_t consegnati_ = 2;                      // reals [2, consegnati_) are queued
