@@ -105,7 +105,8 @@ bool scrittura_piano_anticipata::prende_i_reali(int32_t ultimo_metro) {
 }
 
 int32_t scrittura_piano_anticipata::metri_per_annuncio() const {
-    return ultimo_metro_ >= 0 && !con_lavoratore_ ? metri_senza_lavoratore : metri_con_lavoratore;
+    if (ultimo_metro_ < 0) return osservatore_piano::metri_per_annuncio();  // reals not taken
+    return con_lavoratore_ ? metri_con_lavoratore : metri_senza_lavoratore;
 }
 
 // The loader asks for the ranges one after the other, each once the one before is
