@@ -148,6 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "right after \"curva\", so the curve turns left; write \"curvas\" for a left "
                     "curve and \"curvad\" for a right one",
                     "curve-hand"},
+        caso_avviso{"CurveKeywordWithoutAHand", "curva3, 100, 200\r\n", treno_vuoto, "l.txt", 4,
+                    "curve keyword \"curva3\" has no hand letter, so the curve turns right; "
+                    "write \"curvas\" for a left curve and \"curvad\" for a right one",
+                    "curve-hand"},
+        caso_avviso{"CurveKeywordWithAnotherHand", "curvaq3, 100, 200\r\n", treno_vuoto, "l.txt", 4,
+                    "curve keyword \"curvaq3\" has no hand letter, so the curve turns right; "
+                    "write \"curvas\" for a left curve and \"curvad\" for a right one",
+                    "curve-hand"},
         caso_avviso{"SignalBeyondTheLineEnd", "",
                     "[generale]\r\nsegnale, 10500, 1,1,1,0,0,0,0,0,0,0\r\n[fine]\r\n", "t.txt", 2,
                     "signal record at chainage 10500 lies beyond the end of the line (10000 m)",

@@ -262,8 +262,18 @@ void avanza_piano(stato_caricamento& s, int64_t fino, double c) {
 
 // The hand letter is the one right after "curva"; any other "s" in the keyword
 // also makes the curve a left one ("curva destra 3"), which is surely not meant.
+// A keyword with neither "d" nor "s" ("curva3", "curvaq3") turns right: said,
+// as the author may have meant a left curve.
 void avvisa_mano_curva(modello& m) {
     const std::string& r = m.riga;
+    if (!contiene(r, "s")) {
+        if (!contiene(r, "d"))
+            registra_avviso(m, "curve-hand",
+                            "curve keyword \"" + testo_in_breve(r) +
+                                "\" has no hand letter, so the curve turns right; write "
+                                "\"curvas\" for a left curve and \"curvad\" for a right one");
+        return;
+    }
     size_t dopo = std::string::npos;
     for (size_t i = 0; i + 5 <= r.size() && dopo == std::string::npos; ++i)
         if (contiene(r.substr(i, 5), "curva")) dopo = i + 5;
@@ -299,10 +309,8 @@ void curva(stato_caricamento& s) {
         s.interrompi(
             errore_planimetria, std::nullopt,
             "curve keyword \"" + testo_in_breve(m.riga) + "\" names no degree from 1 to 6");
-    if (contiene(m.riga, "s")) {
-        c = -c;
-        avvisa_mano_curva(m);
-    }
+    if (contiene(m.riga, "s")) c = -c;
+    avvisa_mano_curva(m);
     if (m.in_diagnosi) return;  // the plan is the stopped compile's
     avanza_piano(s, inizio, 0.0);
     avanza_piano(s, static_cast<int64_t>(inizio) + lunghezza, c);

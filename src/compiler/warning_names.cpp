@@ -10,7 +10,9 @@ constexpr std::array<nome_avviso, 29> avvisi = {{
     {"unknown-keyword", "an item that is no keyword, with values after it or close to a keyword"},
     {"trailing-text", "text after a record's values, which is not read (\"5 km\" reads 5)"},
     {"missing-values", "a record whose values run on into the next line"},
-    {"curve-hand", "a curve keyword with an \"s\" that is not its hand letter: a left curve"},
+    {"curve-hand",
+     "a curve keyword with an \"s\" that is not its hand letter (a left curve), or with no "
+     "hand letter (a right curve)"},
     {"beyond-line-end", "a record or a station mark beyond the end of the line"},
     {"no-general-section", "a train file without a \"[generale]\" line: nothing of it is read"},
     {"event-overwritten",
