@@ -264,9 +264,9 @@ void avanza_piano(stato_caricamento& s, int64_t fino, double c) {
 // also makes the curve a left one ("curva destra 3"), which is surely not meant.
 // A keyword with neither "d" nor "s" ("curva3", "curvaq3") turns right: said,
 // as the author may have meant a left curve.
-void avvisa_mano_curva(modello& m) {
+void avvisa_mano_curva(modello& m, bool sinistra) {
     const std::string& r = m.riga;
-    if (!contiene(r, "s")) {
+    if (!sinistra) {
         if (!contiene(r, "d"))
             registra_avviso(m, "curve-hand",
                             "curve keyword \"" + testo_in_breve(r) +
@@ -309,8 +309,9 @@ void curva(stato_caricamento& s) {
         s.interrompi(
             errore_planimetria, std::nullopt,
             "curve keyword \"" + testo_in_breve(m.riga) + "\" names no degree from 1 to 6");
-    if (contiene(m.riga, "s")) c = -c;
-    avvisa_mano_curva(m);
+    const bool sinistra = contiene(m.riga, "s");
+    if (sinistra) c = -c;
+    avvisa_mano_curva(m, sinistra);
     if (m.in_diagnosi) return;  // the plan is the stopped compile's
     avanza_piano(s, inizio, 0.0);
     avanza_piano(s, static_cast<int64_t>(inizio) + lunghezza, c);
